@@ -1,0 +1,70 @@
+// Cost of delivering a large accumulator line by line, and of rendering binary chunks.
+#include <chrono>
+#include <random>
+
+#include <benchmark/benchmark.h>
+
+#include "Com.h"
+#include "TrafficRendering.h"
+
+namespace {
+
+// An accumulator of the given size with a carriage return every 16 bytes,
+// filled in reads of 255 bytes as the port delivers them.
+void FillLines(TCom& com, std::size_t size)
+{
+    ByteString read(255, 'x');
+    std::size_t filled = 0;
+    while (filled < size) {
+        std::size_t count = std::min(read.size(), size - filled);
+        for (std::size_t i = 0; i < count; ++i)
+            read[i] = (filled + i) % 16 == 15 ? '\r' : 'x';
+        com.AppendReceived(read.data(), count);
+        filled += count;
+    }
+}
+
+class LineCounter {
+public:
+    std::size_t lines = 0;
+    void Receive(const ByteString& text) { lines += 1 + text.empty(); }
+};
+
+void LineModeDelivery(benchmark::State& state)
+{
+    const auto size = static_cast<std::size_t>(state.range(0));
+    double nanoseconds = 0;
+    LineCounter counter;
+    for (auto _ : state) {
+        TCom com;
+        com.OnReceive = TReceiveEvent(&counter, &LineCounter::Receive);
+        FillLines(com, size);
+        auto start = std::chrono::steady_clock::now();
+        com.DeliverReceived();
+        auto elapsed = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
+        nanoseconds += std::chrono::duration<double, std::nano>(elapsed).count();
+    }
+    benchmark::DoNotOptimize(counter.lines);
+    state.counters["ns_per_byte"] = nanoseconds / (static_cast<double>(size) * state.iterations());
+}
+BENCHMARK(LineModeDelivery)->Arg(16 << 10)->Arg(1 << 20)->Arg(16 << 20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void DisplayBinaryChunk(benchmark::State& state)
+{
+    std::mt19937 random(7);
+    ByteString chunk(255, '\0');
+    for (char& c : chunk)
+        c = static_cast<char>(random());
+    for (auto _ : state) {
+        ByteString shown;
+        DisplayText(chunk, shown);
+        benchmark::DoNotOptimize(shown.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * chunk.size()));
+}
+BENCHMARK(DisplayBinaryChunk);
+
+}  // namespace
+
+BENCHMARK_MAIN();

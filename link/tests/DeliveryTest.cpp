@@ -1,0 +1,185 @@
+// The receive accumulator: lines or chunks handed to OnReceive, in order, exactly once.
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Com.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+// Records every delivered text; can be told to raise or to re-enter.
+class Receiver {
+public:
+    std::vector<ByteString> texts;
+    bool raise = false;
+    TCom* reenter = nullptr;
+
+    void Receive(const ByteString& text)
+    {
+        texts.push_back(text);
+        if (reenter)
+            reenter->DeliverReceived();
+        if (raise)
+            throw std::runtime_error("handler failed");
+    }
+};
+
+void Append(TCom& com, const ByteString& bytes)
+{
+    com.AppendReceived(bytes.data(), bytes.size());
+}
+
+struct DeliveryCase {
+    const char* name;
+    bool lineMode;
+    bool handlerSet;
+    ByteString accumulated;
+    std::vector<ByteString> delivered;
+    ByteString left;
+};
+
+class DeliveryTest : public testing::TestWithParam<DeliveryCase> {};
+
+TEST_P(DeliveryTest, HandsOnWhatTheModeSaysAndKeepsTheRest)
+{
+    const DeliveryCase& c = GetParam();
+    TCom com;
+    Receiver receiver;
+    com.LineMode = c.lineMode;
+    if (c.handlerSet)
+        com.OnReceive = TReceiveEvent(&receiver, &Receiver::Receive);
+    Append(com, c.accumulated);
+
+    com.DeliverReceived();
+
+    EXPECT_EQ(receiver.texts, c.delivered);
+    EXPECT_EQ(com.Received.View(), c.left);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeliveryTest,
+    testing::Values(
+        DeliveryCase{"EmptyLine", true, true, "", {}, ""},
+        DeliveryCase{"EmptyChunk", false, true, "", {}, ""},
+        DeliveryCase{"LineThenRest", true, true, "AB\rCD", {"AB"}, "CD"},
+        DeliveryCase{"TwoCarriageReturns", true, true, "\r\r", {"", ""}, ""},
+        DeliveryCase{"LineFeedStartsNextLine", true, true, "AB\r\nCD\r", {"AB", "\nCD"}, ""},
+        DeliveryCase{"NoCarriageReturn", true, true, "ABCD", {}, "ABCD"},
+        DeliveryCase{"ChunkWhole", false, true, "OK\r\n", {"OK\r\n"}, ""},
+        DeliveryCase{"ZeroInLine", true, true, "A\0B\r\0"s, {"A\0B"s}, "\0"s},
+        DeliveryCase{"ZeroInChunk", false, true, "\0\0"s, {"\0\0"s}, ""},
+        DeliveryCase{"UnsetHandlerLines", true, false, "AB\rCD\rEF", {}, "EF"},
+        DeliveryCase{"UnsetHandlerChunk", false, false, "AB\rCD", {}, ""}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(DeliveryTest, LineModeIsTrueAfterConstruction)
+{
+    TCom com;
+    EXPECT_TRUE(com.LineMode);
+    EXPECT_FALSE(com.OnReceive);
+    EXPECT_TRUE(com.Received.Empty());
+}
+
+TEST(DeliveryTest, ReentryFromTheHandlerChangesNothing)
+{
+    TCom com;
+    Receiver receiver;
+    receiver.reenter = &com;
+    com.OnReceive = TReceiveEvent(&receiver, &Receiver::Receive);
+    Append(com, "A\rB\rC");
+
+    com.DeliverReceived();
+
+    EXPECT_EQ(receiver.texts, (std::vector<ByteString>{"A", "B"}));
+    EXPECT_EQ(com.Received.View(), "C");
+}
+
+// The guard is one flag for the whole unit: a second link's delivery started
+// from the first link's handler does nothing either.
+TEST(DeliveryTest, GuardIsSharedByEveryLink)
+{
+    TCom first;
+    TCom second;
+    Receiver receiver;
+    receiver.reenter = &second;
+    first.LineMode = false;
+    first.OnReceive = TReceiveEvent(&receiver, &Receiver::Receive);
+    second.OnReceive = TReceiveEvent(&receiver, &Receiver::Receive);
+    Append(first, "one");
+    Append(second, "two\r");
+
+    first.DeliverReceived();
+
+    EXPECT_EQ(receiver.texts, std::vector<ByteString>{"one"});
+    EXPECT_EQ(second.Received.View(), "two\r");
+}
+
+TEST(DeliveryTest, RaisingHandlerLeavesItsTextFrontAndFreesTheGuard)
+{
+    for (bool lineMode : {true, false}) {
+        TCom com;
+        Receiver receiver;
+        receiver.raise = true;
+        com.LineMode = lineMode;
+        com.OnReceive = TReceiveEvent(&receiver, &Receiver::Receive);
+        Append(com, "A\rB\r");
+
+        EXPECT_THROW(com.DeliverReceived(), std::runtime_error);
+        EXPECT_EQ(com.Received.View(), "A\rB\r");
+
+        receiver.raise = false;
+        com.DeliverReceived();
+        auto expected = lineMode ? std::vector<ByteString>{"A", "A", "B"}
+                                 : std::vector<ByteString>{"A\rB\r", "A\rB\r"};
+        EXPECT_EQ(receiver.texts, expected) << "line mode " << lineMode;
+        EXPECT_TRUE(com.Received.Empty());
+    }
+}
+
+TEST(DeliveryTest, ModeAndHandlerAreTakenAtEachDelivery)
+{
+    TCom com;
+    Receiver receiver;
+    Append(com, "A\rB");
+    com.DeliverReceived();
+    com.OnReceive = TReceiveEvent(&receiver, &Receiver::Receive);
+    Append(com, "C\rD");
+    com.LineMode = false;
+    com.DeliverReceived();
+
+    EXPECT_EQ(receiver.texts, std::vector<ByteString>{"BC\rD"});
+}
+
+// Chunks of every size, with deliveries between them in random modes: what
+// was delivered plus what is left must be exactly what was appended. This is
+// what the accumulator's front offset and its compaction must not break.
+TEST(DeliveryTest, RandomChunksComeOutInOrderByteForByte)
+{
+    std::mt19937 random(12345);
+    TCom com;
+    Receiver receiver;
+    com.OnReceive = TReceiveEvent(&receiver, &Receiver::Receive);
+    ByteString appended;
+    ByteString delivered;
+    for (int round = 0; round < 5000; ++round) {
+        ByteString chunk(1 + random() % 255, '\0');
+        for (char& c : chunk)
+            c = static_cast<char>(random() % 8 == 0 ? '\r' : random() % 256);
+        Append(com, chunk);
+        appended += chunk;
+        if (random() % 3 == 0) {
+            com.LineMode = random() % 2 == 0;
+            receiver.texts.clear();
+            com.DeliverReceived();
+            for (const ByteString& text : receiver.texts)
+                delivered += com.LineMode ? text + "\r" : text;
+        }
+    }
+    EXPECT_EQ(delivered + ByteString(com.Received.View()), appended);
+}
+
+}  // namespace

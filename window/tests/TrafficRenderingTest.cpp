@@ -1,0 +1,79 @@
+// How a text is shown in the log: unchanged when printable, otherwise whole in hex.
+#include <cstdio>
+
+#include <gtest/gtest.h>
+
+#include "TrafficRendering.h"
+
+namespace {
+
+struct DisplayCase {
+    const char* name;
+    ByteString text;
+    ByteString shown;
+};
+
+class DisplayTextTest : public testing::TestWithParam<DisplayCase> {};
+
+TEST_P(DisplayTextTest, ShowsTextUnchangedOrWholeInHex)
+{
+    ByteString output;
+    DisplayText(GetParam().text, output);
+    EXPECT_EQ(output, GetParam().shown);
+}
+
+using namespace std::string_literals;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DisplayTextTest,
+    testing::Values(DisplayCase{"Hello", "Hello", "Hello"},
+                    DisplayCase{"Empty", "", ""},
+                    DisplayCase{"OkCrLf", "OK\r\n", "4F 4B 0D 0A "},
+                    DisplayCase{"Byte127IsPrintable", "a\x7F~ z", "a\x7F~ z"},
+                    DisplayCase{"Byte233", "\xE9", "E9 "},
+                    DisplayCase{"ZeroInside", "A\0B"s, "41 00 42 "},
+                    DisplayCase{"Byte255UpperCase", "\xFF", "FF "},
+                    DisplayCase{"OneBadByteTurnsAllToHex", "Hi\x1F", "48 69 1F "},
+                    DisplayCase{"Byte31IsNot", "\x1F", "1F "},
+                    DisplayCase{"Byte128IsNot", "\x80", "80 "}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(IsPrintableTest, EveryByteValueFollowsThe32To127Rule)
+{
+    for (int value = 0; value < 256; ++value) {
+        ByteString text(1, static_cast<char>(value));
+        EXPECT_EQ(IsPrintable(text), value >= 32 && value <= 127) << "byte " << value;
+        EXPECT_EQ(IsPrintable("ab" + text + "cd"), value >= 32 && value <= 127) << "byte " << value;
+    }
+}
+
+TEST(ByteToHexTest, EveryByteValueGivesTwoUpperCaseDigits)
+{
+    for (int value = 0; value < 256; ++value) {
+        char expected[3];
+        std::snprintf(expected, sizeof expected, "%02X", value);
+        EXPECT_EQ(ByteToHex(static_cast<unsigned char>(value)), expected);
+    }
+}
+
+TEST(TextToHexTest, AppendsBehindWhatTheOutputHeld)
+{
+    ByteString output = "prefix|";
+    TextToHex("\x01\xAB"s, output);
+    EXPECT_EQ(output, "prefix|01 AB ");
+}
+
+TEST(TextToHexTest, EveryByteValueInOneText)
+{
+    ByteString all;
+    ByteString expected;
+    for (int value = 0; value < 256; ++value) {
+        all.push_back(static_cast<char>(value));
+        expected += ByteToHex(static_cast<unsigned char>(value)) + " ";
+    }
+    ByteString output;
+    DisplayText(all, output);
+    EXPECT_EQ(output, expected);
+}
+
+}  // namespace
