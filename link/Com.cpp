@@ -1,7 +1,13 @@
 // Unit Com: the serial link, TCom.
 #include "Com.h"
 
+#include <string>
+
 namespace {
+
+// True until the first read of the process has set up the overlapped records
+// and created the read event; later opens reuse them as they stand.
+bool OverlappedSetUpPending = true;
 
 // True while a delivery step runs, in any TCom: a handler that lets the
 // message loop run can receive further timer ticks before it returns, and
@@ -9,6 +15,12 @@ namespace {
 bool Delivering = false;
 
 constexpr char CarriageReturn = 13;
+constexpr unsigned PollInterval = 25;
+constexpr DWORD InputQueueSize = 1026;
+constexpr DWORD OutputQueueSize = 255;
+constexpr DWORD ReadSize = 255;
+constexpr DWORD ReadIntervalTimeout = 5;
+constexpr DWORD InitialBaudRate = 9600;
 
 // Frees the guard however the delivery ends, a raising handler included.
 class DeliveringScope {
@@ -19,9 +31,148 @@ public:
     DeliveringScope& operator=(const DeliveringScope&) = delete;
 };
 
+// How long a write may take before it is given up: the time its bytes need
+// on the line (ten bits a byte) and one second more, so that a device that
+// never takes them cannot freeze the window.
+DWORD WriteBound(DWORD count, DWORD baudRate)
+{
+    const unsigned long long bits = 10ULL * count * 1000ULL;
+    return static_cast<DWORD>(bits / (baudRate > 0 ? baudRate : 1) + 1000);
+}
+
 }  // namespace
 
-TCom::TCom() : LineMode(true) {}
+TCom::TCom()
+    : LineMode(true), PortHandle(INVALID_HANDLE_VALUE), Dcb{}, ReadOverlapped{}, WriteOverlapped{},
+      ReadBuffer{}, BytesRead(0), PollTimer(new TTimer(nullptr))
+{
+    PollTimer->SetEnabled(false);
+    PollTimer->SetInterval(PollInterval);
+    PollTimer->OnTimer = TNotifyEvent(this, &TCom::PollTimerTick);
+}
+
+// The port is closed last: closing it ends an outstanding read, which until
+// then may still write into this object.
+TCom::~TCom()
+{
+    delete PollTimer;
+    if (ReadOverlapped.hEvent)
+        CloseHandle(ReadOverlapped.hEvent);
+    if (PortHandle != INVALID_HANDLE_VALUE)
+        CloseHandle(PortHandle);
+}
+
+bool TCom::Open(unsigned char port)
+{
+    if (PollTimer->Enabled())
+        return false;
+    const std::string name = "\\\\.\\COM" + std::to_string(port);
+    PortHandle = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_OVERLAPPED, nullptr);
+    if (PortHandle == INVALID_HANDLE_VALUE)
+        return false;
+    SetupComm(PortHandle, InputQueueSize, OutputQueueSize);
+    COMMTIMEOUTS timeouts{ReadIntervalTimeout, 0, 0, 0, 0};
+    SetCommTimeouts(PortHandle, &timeouts);
+    GetCommState(PortHandle, &Dcb);
+    Dcb.BaudRate = InitialBaudRate;
+    SetLineFormat();
+    if (!StartRead()) {
+        Close();
+        return false;
+    }
+    return true;
+}
+
+void TCom::SetBaudRate(int rate)
+{
+    if (!PollTimer->Enabled())
+        return;
+    Dcb.BaudRate = static_cast<DWORD>(rate);
+    SetLineFormat();
+}
+
+// 8 data bits, no parity, one stop bit; every other field (flow control,
+// special characters) stays as the driver last reported it.
+void TCom::SetLineFormat()
+{
+    Dcb.ByteSize = 8;
+    Dcb.Parity = NOPARITY;
+    Dcb.StopBits = ONESTOPBIT;
+    SetCommState(PortHandle, &Dcb);
+}
+
+void TCom::Close()
+{
+    if (PortHandle == INVALID_HANDLE_VALUE)
+        return;
+    PollTimer->SetEnabled(false);
+    CloseHandle(PortHandle);
+    PortHandle = INVALID_HANDLE_VALUE;
+}
+
+DWORD TCom::SendLine(const ByteString& text)
+{
+    if (!PollTimer->Enabled())
+        return 0;
+    const ByteString bytes = text + CarriageReturn;
+    const auto count = static_cast<DWORD>(bytes.size());
+    DWORD written = 0;
+    if (WriteFile(PortHandle, bytes.data(), count, &written, &WriteOverlapped)) {
+        GetOverlappedResult(PortHandle, &WriteOverlapped, &written, TRUE);
+        return written;
+    }
+    // A write that never started has nothing to wait for: waiting on it
+    // could block for good.
+    if (GetLastError() != ERROR_IO_PENDING)
+        return 0;
+    return AwaitWrite(count);
+}
+
+// Waits for a pending write within its bound; a write the device does not
+// take in time is cancelled, and the bytes that did go out are counted.
+DWORD TCom::AwaitWrite(DWORD count)
+{
+    DWORD written = 0;
+    if (!GetOverlappedResultEx(PortHandle, &WriteOverlapped, &written, WriteBound(count, Dcb.BaudRate), FALSE)) {
+        CancelIoEx(PortHandle, &WriteOverlapped);
+        GetOverlappedResult(PortHandle, &WriteOverlapped, &written, TRUE);
+    }
+    return written;
+}
+
+bool TCom::StartRead()
+{
+    PollTimer->SetEnabled(false);
+    if (OverlappedSetUpPending) {
+        WriteOverlapped = {};
+        ReadOverlapped = {};
+        ReadOverlapped.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        OverlappedSetUpPending = false;
+    }
+    while (ReadFile(PortHandle, ReadBuffer + 1, ReadSize, &BytesRead, &ReadOverlapped))
+        AppendReadBuffer();
+    if (GetLastError() != ERROR_IO_PENDING)
+        return false;
+    PollTimer->SetEnabled(true);
+    return true;
+}
+
+void TCom::PollTimerTick(TObject*)
+{
+    if (GetOverlappedResult(PortHandle, &ReadOverlapped, &BytesRead, FALSE)) {
+        AppendReadBuffer();
+        StartRead();
+    } else {
+        DeliverReceived();
+    }
+}
+
+void TCom::AppendReadBuffer()
+{
+    ReadBuffer[0] = static_cast<unsigned char>(BytesRead);
+    AppendReceived(reinterpret_cast<const char*>(ReadBuffer + 1), ReadBuffer[0]);
+}
 
 void TCom::AppendReceived(const char* bytes, std::size_t count)
 {

@@ -5,10 +5,20 @@
 
 #include "ByteQueue.h"
 #include "Event.h"
+#include "SerialApi.h"
+#include "Timer.h"
 
+// Owns one serial port, opened by its number: 8 data bits, no parity, one
+// stop bit; keeps one overlapped read outstanding while open and polls it
+// from a 25 ms timer on the GUI thread. Completed reads go into Received;
+// a tick that finds the read still outstanding delivers them to OnReceive,
+// as lines ended by a carriage return or as one chunk.
 class TCom : public TObject {
 public:
     TCom();
+    ~TCom() override;
+    TCom(const TCom&) = delete;
+    TCom& operator=(const TCom&) = delete;
 
     // Called with each delivered text; may be unset.
     TReceiveEvent OnReceive;
@@ -16,9 +26,31 @@ public:
     // everything accumulated as one text.
     bool LineMode;
 
+private:
+    HANDLE PortHandle;
+    DCB Dcb;
+    OVERLAPPED ReadOverlapped;
+    OVERLAPPED WriteOverlapped;
+    // One count byte, then the data bytes that each read fills.
+    unsigned char ReadBuffer[256];
+    DWORD BytesRead;
+
+public:
     // Bytes read from the port and not yet delivered, oldest first. Owned by
-    // the link; others only look at it.
+    // the link; others only look at it. Survives Close.
     ByteQueue Received;
+
+private:
+    TTimer* PollTimer;
+
+public:
+    // True if the port "\\.\COM<port>" is open and reading. False, changing
+    // nothing, while the link is open.
+    bool Open(unsigned char port);
+    void SetBaudRate(int rate);
+    void Close();
+    // Writes the text and a carriage return; the number of bytes written.
+    DWORD SendLine(const ByteString& text);
 
     // Appends the bytes of one completed read; never delivers.
     void AppendReceived(const char* bytes, std::size_t count);
@@ -26,6 +58,11 @@ public:
     void DeliverReceived();
 
 private:
+    bool StartRead();
+    void PollTimerTick(TObject* sender);
+    void AppendReadBuffer();
+    void SetLineFormat();
+    DWORD AwaitWrite(DWORD count);
     void DeliverLines();
     void DeliverChunk();
 };

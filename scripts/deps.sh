@@ -2,7 +2,9 @@
 # Installs the Debian/Ubuntu packages that building and testing comline need, only those missing.
 set -euo pipefail
 
-packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev)
+packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+          qt6-base-dev fonts-dejavu-core
+          clang libclang-rt-14-dev)
 
 missing=()
 for package in "${packages[@]}" "$@"; do

@@ -1,0 +1,257 @@
+// The serial link against a pseudo-terminal playing the device, with a Qt event loop running its timer.
+#include <sys/resource.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include "Com.h"
+#include "PtyDevice.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace std::string_literals;
+
+class Receiver {
+public:
+    std::vector<ByteString> texts;
+    void Receive(const ByteString& text) { texts.push_back(text); }
+    ByteString Joined() const
+    {
+        ByteString all;
+        for (const ByteString& text : texts)
+            all += text;
+        return all;
+    }
+};
+
+// Runs the event loop (and so the link's timer) until the condition holds or
+// the time runs out; true if it held.
+template <typename Condition>
+bool PumpUntil(Condition condition, std::chrono::milliseconds patience = 5s)
+{
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+void PumpFor(std::chrono::milliseconds time)
+{
+    PumpUntil([] { return false; }, time);
+}
+
+double ProcessCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+class LinkTest : public testing::Test {
+protected:
+    PtyDevice device{5};
+    TCom com;
+    Receiver receiver;
+
+    void SetUp() override { com.OnReceive = TReceiveEvent(&receiver, &Receiver::Receive); }
+};
+
+TEST_F(LinkTest, SendLineWritesTheTextAndACarriageReturn)
+{
+    struct Case {
+        ByteString text;
+        ByteString wire;
+    };
+    ASSERT_TRUE(com.Open(5));
+    for (const Case& c : {Case{"AT", "AT\r"}, Case{"", "\r"}, Case{"\0\x11\x13\xFF"s, "\0\x11\x13\xFF\r"s}}) {
+        EXPECT_EQ(com.SendLine(c.text), c.wire.size());
+        EXPECT_EQ(device.Read(c.wire.size()), c.wire);
+    }
+    EXPECT_EQ(device.Drain(), "");
+}
+
+TEST_F(LinkTest, ClosedLinkSendsAndSetsNothing)
+{
+    EXPECT_EQ(com.SendLine("AT"), 0u);
+    com.SetBaudRate(115200);
+    ASSERT_TRUE(com.Open(5));
+    com.Close();
+    EXPECT_EQ(com.SendLine("AT"), 0u);
+    com.SetBaudRate(115200);
+    EXPECT_EQ(ReadDeviceLine(device.MasterFd()).baudRate, 9600u);
+    EXPECT_EQ(device.Drain(), "");
+}
+
+TEST_F(LinkTest, BurstIsDeliveredAsOneTextInChunkMode)
+{
+    com.LineMode = false;
+    ASSERT_TRUE(com.Open(5));
+    device.Write("12345");
+    ASSERT_TRUE(PumpUntil([&] { return !receiver.texts.empty(); }));
+    PumpFor(100ms);
+    EXPECT_EQ(receiver.texts, std::vector<ByteString>{"12345"});
+}
+
+TEST_F(LinkTest, LineModeHoldsTheRestUntilItsCarriageReturn)
+{
+    ASSERT_TRUE(com.Open(5));
+    device.Write("A\rB\r\nC");
+    ASSERT_TRUE(PumpUntil([&] { return receiver.texts.size() == 2; }));
+    device.Write("D\r");
+    ASSERT_TRUE(PumpUntil([&] { return receiver.texts.size() == 3; }));
+    EXPECT_EQ(receiver.texts, (std::vector<ByteString>{"A", "B", "\nCD"}));
+}
+
+TEST_F(LinkTest, OpenSetsEightNoneOneAt9600AndKeepsFlowControl)
+{
+    for (bool hardwareFlow : {false, true}) {
+        SetDeviceHardwareFlowControl(device.MasterFd(), hardwareFlow);
+        ASSERT_TRUE(com.Open(5));
+        const DeviceLine line = ReadDeviceLine(device.MasterFd());
+        EXPECT_EQ(line.baudRate, 9600u);
+        EXPECT_EQ(line.dataBits, 8u);
+        EXPECT_FALSE(line.parity);
+        EXPECT_FALSE(line.twoStopBits);
+        EXPECT_EQ(line.hardwareFlowControl, hardwareFlow);
+        EXPECT_FALSE(line.softwareFlowControl);
+        com.Close();
+    }
+}
+
+TEST_F(LinkTest, EveryRateOfTheListIsSetAndReadBack)
+{
+    ASSERT_TRUE(com.Open(5));
+    for (int rate : {9600, 14400, 19200, 28800, 38400, 57600, 115200, 128000, 256000}) {
+        com.SetBaudRate(rate);
+        EXPECT_EQ(ReadDeviceLine(device.MasterFd()).baudRate, static_cast<unsigned>(rate));
+    }
+}
+
+TEST_F(LinkTest, OpenWhileOpenFailsAndLeavesTheRateAlone)
+{
+    ASSERT_TRUE(com.Open(5));
+    com.SetBaudRate(115200);
+    EXPECT_FALSE(com.Open(5));
+    EXPECT_EQ(ReadDeviceLine(device.MasterFd()).baudRate, 115200u);
+    EXPECT_EQ(com.SendLine("still open"), 11u);
+}
+
+TEST_F(LinkTest, CloseTwiceIsHarmlessAndReleasesThePort)
+{
+    ASSERT_TRUE(com.Open(5));
+    com.Close();
+    com.Close();
+    TCom other;
+    EXPECT_TRUE(other.Open(5));
+}
+
+TEST_F(LinkTest, BusyPortCannotBeOpenedUntilReleased)
+{
+    TCom other;
+    ASSERT_TRUE(com.Open(5));
+    EXPECT_FALSE(other.Open(5));
+    com.Close();
+    EXPECT_TRUE(other.Open(5));
+}
+
+TEST_F(LinkTest, PortWithoutDeviceFails)
+{
+    PtyDevice dangling{7};
+    dangling.Vanish();
+    for (unsigned char port : {0, 7, 200}) {
+        EXPECT_FALSE(com.Open(port)) << int(port);
+        EXPECT_EQ(com.SendLine("x"), 0u);
+    }
+}
+
+TEST_F(LinkTest, LeftoversAreDeliveredFirstAfterCloseAndOpen)
+{
+    ASSERT_TRUE(com.Open(5));
+    device.Write("AB");
+    ASSERT_TRUE(PumpUntil([&] { return com.Received.Size() == 2; }));
+    com.Close();
+    ASSERT_TRUE(com.Open(5));
+    device.Write("C\r");
+    ASSERT_TRUE(PumpUntil([&] { return !receiver.texts.empty(); }));
+    EXPECT_EQ(receiver.texts, std::vector<ByteString>{"ABC"});
+}
+
+// Once the device is gone the link stops reading without a word and without
+// spinning; the user's Disconnect releases it and a new device works.
+TEST_F(LinkTest, DeviceVanishingMidReadThenReconnect)
+{
+    com.LineMode = false;
+    ASSERT_TRUE(com.Open(5));
+    device.Write("before");
+    ASSERT_TRUE(PumpUntil([&] { return receiver.Joined() == "before"; }));
+    device.Vanish();
+    PumpFor(200ms);
+    const double cpuBefore = ProcessCpuSeconds();
+    PumpFor(500ms);
+    EXPECT_LT(ProcessCpuSeconds() - cpuBefore, 0.25) << "the link or the layer spins after a hang-up";
+    EXPECT_EQ(com.SendLine("gone"), 0u);
+    com.Close();
+
+    PtyDevice replacement{5};
+    ASSERT_TRUE(com.Open(5));
+    replacement.Write("after");
+    ASSERT_TRUE(PumpUntil([&] { return receiver.Joined() == "beforeafter"; }));
+}
+
+// A device that never takes the bytes: SendLine gives up within its bound
+// (the bytes' time on the line plus a second) and counts what went out.
+TEST_F(LinkTest, BlockedWriteReturnsWithinItsBound)
+{
+    ASSERT_TRUE(com.Open(5));
+    com.SetBaudRate(256000);
+    const ByteString line(64 * 1024, 'x');
+    const auto start = std::chrono::steady_clock::now();
+    const DWORD written = com.SendLine(line);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(written, line.size() + 1);
+    EXPECT_LT(took, 30s);
+    EXPECT_EQ(device.Read(written, 10s), ByteString(written, 'x'));
+    EXPECT_EQ(com.SendLine("AT"), 3u);
+}
+
+TEST_F(LinkTest, TenMegabytesArriveInOrderByteForByte)
+{
+    com.LineMode = false;
+    ASSERT_TRUE(com.Open(5));
+    com.SetBaudRate(256000);
+    ByteString sent(10 * 1024 * 1024, '\0');
+    std::mt19937 random(99);
+    for (char& c : sent)
+        c = static_cast<char>(random());
+    std::thread writer([&] { device.Write(sent); });
+    std::size_t received = 0;
+    const bool complete = PumpUntil([&] {
+        received = 0;
+        for (const ByteString& text : receiver.texts)
+            received += text.size();
+        return received >= sent.size();
+    }, 120s);
+    writer.join();
+    ASSERT_TRUE(complete) << received << " of " << sent.size() << " bytes";
+    EXPECT_TRUE(receiver.Joined() == sent) << "the bytes delivered differ from the bytes sent";
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
