@@ -1,0 +1,25 @@
+// Cuts the bytes received from the terminal into command lines.
+#include "LineSplitter.h"
+
+namespace sim {
+
+std::vector<std::string> LineSplitter::Feed(std::string_view bytes)
+{
+    std::vector<std::string> lines;
+    for (const char c : bytes) {
+        const bool lfOfCrLf = c == '\n' && afterCr;
+        afterCr = c == '\r';
+        if (lfOfCrLf)
+            continue;
+        if (c != '\r' && c != '\n') {
+            partial += c;
+            continue;
+        }
+        if (!partial.empty())
+            lines.push_back(std::move(partial));
+        partial.clear();
+    }
+    return lines;
+}
+
+} // namespace sim
