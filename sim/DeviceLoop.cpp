@@ -1,0 +1,99 @@
+// The simulator's one loop: reads commands from the line and writes the replies as fast as the line takes them.
+#include "DeviceLoop.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <poll.h>
+#include <unistd.h>
+
+namespace sim {
+namespace {
+
+// How long the loop stays off the master after it reported a hang-up. A hung-up master polls ready at once, every
+// time, so watching it straight away again would spin.
+constexpr timespec HangUpPause{0, 50'000'000};
+
+bool IsTransient(int error)
+{
+    return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
+}
+
+} // namespace
+
+DeviceLoop::DeviceLoop(const LoopSettings& settings)
+    : settings(settings)
+{
+}
+
+void DeviceLoop::Run(const volatile std::sig_atomic_t& stop, const sigset_t& waitMask)
+{
+    while (!stop && !stdinEnded) {
+        const bool wantsWrite = !outbox.Pending().empty();
+        pollfd fds[2] = {{hungUp ? -1 : settings.master, static_cast<short>(POLLIN | (wantsWrite ? POLLOUT : 0)), 0},
+                         {settings.watchStdin ? STDIN_FILENO : -1, POLLIN, 0}};
+        const int ready = ppoll(fds, 2, hungUp ? &HangUpPause : nullptr, &waitMask);
+        hungUp = false;
+        if (ready <= 0)
+            continue;
+        if (fds[0].revents & POLLIN)
+            ReadLine();
+        else if (fds[0].revents & (POLLHUP | POLLERR))
+            hungUp = true;
+        if ((fds[0].revents & POLLOUT) && !hungUp)
+            WriteLine();
+        if (fds[1].revents)
+            ReadStdin();
+    }
+}
+
+void DeviceLoop::ReadLine()
+{
+    char buffer[64 * 1024];
+    const ssize_t count = read(settings.master, buffer, sizeof buffer);
+    if (count < 0 && IsTransient(errno))
+        return;
+    if (count <= 0) {
+        hungUp = true;
+        return;
+    }
+    Log(buffer, static_cast<std::size_t>(count));
+    for (std::string& line : splitter.Feed(std::string_view(buffer, static_cast<std::size_t>(count))))
+        outbox.AddLine(std::move(line));
+}
+
+void DeviceLoop::WriteLine()
+{
+    const std::string_view pending = outbox.Pending();
+    const ssize_t count = write(settings.master, pending.data(), pending.size());
+    if (count >= 0)
+        outbox.Consume(static_cast<std::size_t>(count));
+    else if (!IsTransient(errno))
+        hungUp = true;
+}
+
+void DeviceLoop::ReadStdin()
+{
+    char buffer[4096];
+    const ssize_t count = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (count == 0 || (count < 0 && !IsTransient(errno)))
+        stdinEnded = true;
+}
+
+void DeviceLoop::Log(const char* bytes, std::size_t count)
+{
+    while (settings.log >= 0 && count > 0) {
+        const ssize_t written = write(settings.log, bytes, count);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0) {
+            std::fprintf(stderr, "comline-sim: write log: %s\n", std::strerror(errno));
+            settings.log = -1;
+            return;
+        }
+        bytes += written;
+        count -= static_cast<std::size_t>(written);
+    }
+}
+
+} // namespace sim

@@ -1,0 +1,61 @@
+// The pseudo-terminal that stands in for the device's serial line.
+#include "PseudoTerminal.h"
+
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <system_error>
+#include <termios.h>
+#include <unistd.h>
+
+namespace sim {
+namespace {
+
+[[noreturn]] void ThrowSystemError(const char* call)
+{
+    throw std::system_error(errno, std::generic_category(), call);
+}
+
+void MakeRaw(int fd)
+{
+    termios settings{};
+    if (tcgetattr(fd, &settings) != 0)
+        ThrowSystemError("tcgetattr");
+    cfmakeraw(&settings);
+    if (tcsetattr(fd, TCSANOW, &settings) != 0)
+        ThrowSystemError("tcsetattr");
+}
+
+void SetFlags(int fd)
+{
+    if (fcntl(fd, F_SETFD, FD_CLOEXEC) != 0)
+        ThrowSystemError("fcntl");
+    if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK) != 0)
+        ThrowSystemError("fcntl");
+}
+
+} // namespace
+
+PseudoTerminal::PseudoTerminal()
+    : master(posix_openpt(O_RDWR | O_NOCTTY))
+{
+    if (!master.IsOpen())
+        ThrowSystemError("posix_openpt");
+    SetFlags(master.Get());
+    if (grantpt(master.Get()) != 0)
+        ThrowSystemError("grantpt");
+    if (unlockpt(master.Get()) != 0)
+        ThrowSystemError("unlockpt");
+    char name[PATH_MAX];
+    if (const int error = ptsname_r(master.Get(), name, sizeof name); error != 0)
+        throw std::system_error(error, std::generic_category(), "ptsname_r");
+    slavePath = name;
+    slave = FileDescriptor(open(name, O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (!slave.IsOpen())
+        ThrowSystemError("open");
+    MakeRaw(master.Get());
+    MakeRaw(slave.Get());
+}
+
+} // namespace sim
