@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds comline and starts it talking to a simulated device on COM5.
+# Closing the terminal's window stops the device.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "comline is a desktop program and there is no display here (neither DISPLAY nor WAYLAND_DISPLAY is set)."
+    echo "Run this from a desktop session, or over ssh -X; to see it without one: xvfb-run -a bash scripts/run.sh"
+    exit 1
+fi
+
+bash scripts/deps.sh
+cmake -S . -B build/main -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+cmake --build build/main -j "$(nproc)" --target comline comline-sim > /dev/null
+
+# The device is published in a port map of its own, so nothing of the user's is touched.
+export COMLINE_PORTS
+COMLINE_PORTS=$(mktemp -d)
+build/main/sim/comline-sim --port 5 &
+device=$!
+trap 'kill $device 2>/dev/null; wait $device 2>/dev/null; rm -rf "$COMLINE_PORTS"' EXIT
+while [ ! -e "$COMLINE_PORTS/COM5" ]; do
+    kill -0 $device 2>/dev/null || { echo "the simulated device did not start"; exit 1; }
+    sleep 0.1
+done
+
+echo "Simulated device on COM5: click Connect, then type AT, ATI, HELLO, ECHO <text> or DUMP <n> and press Enter."
+build/main/comline
