@@ -1,0 +1,33 @@
+// Events: what CreateEventA makes and what overlapped operations signal when they complete.
+#pragma once
+
+#include "Handles.h"
+
+#include <condition_variable>
+#include <mutex>
+
+namespace serial {
+
+class Event : public HandleObject {
+public:
+    Event(bool manualReset, bool signalled);
+
+    void set();
+    void reset();
+    // WAIT_OBJECT_0 once signalled (an auto-reset event is reset by it), WAIT_TIMEOUT after the
+    // time given; INFINITE waits without limit.
+    DWORD wait(DWORD milliseconds);
+
+private:
+    const bool manualReset;
+    bool signalled;
+    std::mutex mutex;
+    std::condition_variable changed;
+};
+
+// Signal or reset the event behind an OVERLAPPED's hEvent; no event (null) or a closed one is
+// left alone, as Windows does.
+void setEvent(HANDLE event);
+void resetEvent(HANDLE event);
+
+}

@@ -1,0 +1,74 @@
+// The table of open handles, and CloseHandle.
+#include "Handles.h"
+
+#include "ErrorCodes.h"
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+
+namespace serial {
+
+namespace {
+
+class HandleTable {
+public:
+    HANDLE add(std::shared_ptr<HandleObject> object)
+    {
+        std::lock_guard lock(mutex);
+        const std::uintptr_t value = nextValue;
+        nextValue += 4;
+        objects.emplace(value, std::move(object));
+        return reinterpret_cast<HANDLE>(value);
+    }
+
+    std::shared_ptr<HandleObject> find(HANDLE handle)
+    {
+        std::lock_guard lock(mutex);
+        const auto found = objects.find(reinterpret_cast<std::uintptr_t>(handle));
+        return found == objects.end() ? nullptr : found->second;
+    }
+
+    std::shared_ptr<HandleObject> remove(HANDLE handle)
+    {
+        std::lock_guard lock(mutex);
+        const auto found = objects.find(reinterpret_cast<std::uintptr_t>(handle));
+        if (found == objects.end())
+            return nullptr;
+        std::shared_ptr<HandleObject> object = std::move(found->second);
+        objects.erase(found);
+        return object;
+    }
+
+private:
+    std::mutex mutex;
+    // Values are never reused, so a stale handle can never reach a newer object; multiples of
+    // four, as Windows hands them out, and far from null and INVALID_HANDLE_VALUE.
+    std::uintptr_t nextValue = 0x1000;
+    std::map<std::uintptr_t, std::shared_ptr<HandleObject>> objects;
+};
+
+// Never destroyed: a port left open at exit has a driver thread that may still complete a read
+// and signal its event while static objects are being torn down.
+HandleTable& table()
+{
+    static HandleTable* const instance = new HandleTable;
+    return *instance;
+}
+
+}
+
+HANDLE addHandle(std::shared_ptr<HandleObject> object) { return table().add(std::move(object)); }
+
+std::shared_ptr<HandleObject> findAnyHandle(HANDLE handle) { return table().find(handle); }
+
+}
+
+BOOL CloseHandle(HANDLE object)
+{
+    const std::shared_ptr<serial::HandleObject> closed = serial::table().remove(object);
+    if (!closed)
+        return serial::fail(ERROR_INVALID_HANDLE);
+    closed->close();
+    return TRUE;
+}

@@ -1,0 +1,139 @@
+// Line settings through termios: the raw line, and the DCB's data format and flow control.
+#include "LineSettings.h"
+
+#include "ErrorCodes.h"
+#include "LineRate.h"
+#include "SystemCalls.h"
+
+#include <cerrno>
+
+namespace serial {
+
+namespace {
+
+constexpr tcflag_t characterSizes[] = {CS5, CS6, CS7, CS8};
+
+void setFlag(tcflag_t& flags, tcflag_t flag, bool on)
+{
+    flags = on ? flags | flag : flags & ~flag;
+}
+
+BYTE byteSize(const termios& settings)
+{
+    for (BYTE bits = 5; bits <= 8; ++bits)
+        if ((settings.c_cflag & CSIZE) == characterSizes[bits - 5])
+            return bits;
+    return 8;
+}
+
+BYTE parity(const termios& settings)
+{
+    if (!(settings.c_cflag & PARENB))
+        return NOPARITY;
+    const bool odd = settings.c_cflag & PARODD;
+    if (settings.c_cflag & CMSPAR)
+        return odd ? MARKPARITY : SPACEPARITY;
+    return odd ? ODDPARITY : EVENPARITY;
+}
+
+void applyFormat(termios& settings, const DCB& dcb)
+{
+    settings.c_cflag = (settings.c_cflag & ~CSIZE) | characterSizes[dcb.ByteSize - 5];
+    setFlag(settings.c_cflag, PARENB, dcb.Parity != NOPARITY);
+    setFlag(settings.c_cflag, PARODD, dcb.Parity == ODDPARITY || dcb.Parity == MARKPARITY);
+    setFlag(settings.c_cflag, CMSPAR, dcb.Parity == MARKPARITY || dcb.Parity == SPACEPARITY);
+    // With five data bits, CSTOPB gives the one and a half stop bits Windows asks for.
+    setFlag(settings.c_cflag, CSTOPB, dcb.StopBits != ONESTOPBIT);
+    setFlag(settings.c_iflag, INPCK, dcb.fParity);
+}
+
+// CRTSCTS is both halves of the RTS/CTS handshake; Windows sets them apart, and either asks for it.
+void applyFlowControl(termios& settings, const DCB& dcb)
+{
+    setFlag(settings.c_cflag, CRTSCTS, dcb.fOutxCtsFlow || dcb.fRtsControl == RTS_CONTROL_HANDSHAKE);
+    setFlag(settings.c_iflag, IXON, dcb.fOutX);
+    setFlag(settings.c_iflag, IXOFF, dcb.fInX);
+    settings.c_cc[VSTART] = static_cast<cc_t>(dcb.XonChar);
+    settings.c_cc[VSTOP] = static_cast<cc_t>(dcb.XoffChar);
+}
+
+}
+
+DWORD makeLineRaw(int fd)
+{
+    termios settings{};
+    if (os::tcgetattr(fd, &settings) == -1)
+        return windowsError(errno);
+    settings.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IUCLC | IXON | IXOFF | IXANY |
+                          IMAXBEL | INPCK);
+    settings.c_oflag &= ~(OPOST | ONLCR | OCRNL | ONOCR | ONLRET);
+    settings.c_lflag &= ~(ECHO | ECHOE | ECHOK | ECHONL | ECHOCTL | ECHOKE | ICANON | ISIG | IEXTEN);
+    settings.c_cflag |= CLOCAL | CREAD;
+    settings.c_cc[VMIN] = 0;
+    settings.c_cc[VTIME] = 0;
+    if (os::tcsetattr(fd, TCSANOW, &settings) == -1)
+        return windowsError(errno);
+    return ERROR_SUCCESS;
+}
+
+// Windows' rules, including its refusal of XonChar equal to XoffChar, flow control on or off.
+bool isValidDcb(const DCB& dcb)
+{
+    return dcb.BaudRate != 0 && dcb.ByteSize >= 5 && dcb.ByteSize <= 8 && dcb.Parity <= SPACEPARITY &&
+           dcb.StopBits <= TWOSTOPBITS && !(dcb.StopBits == ONE5STOPBITS && dcb.ByteSize != 5) &&
+           !(dcb.StopBits == TWOSTOPBITS && dcb.ByteSize == 5) && dcb.XonChar != dcb.XoffChar;
+}
+
+void applyDcb(termios& settings, const DCB& dcb)
+{
+    applyFormat(settings, dcb);
+    applyFlowControl(settings, dcb);
+}
+
+DCB describeLine(const termios& settings, DWORD rate)
+{
+    const bool hardwareFlow = settings.c_cflag & CRTSCTS;
+    DCB dcb{};
+    dcb.DCBlength = sizeof(DCB);
+    dcb.BaudRate = rate;
+    dcb.fBinary = 1;
+    dcb.fParity = (settings.c_iflag & INPCK) != 0;
+    dcb.fOutxCtsFlow = hardwareFlow;
+    dcb.fDtrControl = DTR_CONTROL_ENABLE;
+    dcb.fRtsControl = hardwareFlow ? RTS_CONTROL_HANDSHAKE : RTS_CONTROL_ENABLE;
+    dcb.fOutX = (settings.c_iflag & IXON) != 0;
+    dcb.fInX = (settings.c_iflag & IXOFF) != 0;
+    dcb.ByteSize = byteSize(settings);
+    dcb.Parity = parity(settings);
+    dcb.StopBits = !(settings.c_cflag & CSTOPB) ? ONESTOPBIT : dcb.ByteSize == 5 ? ONE5STOPBITS : TWOSTOPBITS;
+    dcb.XonChar = static_cast<char>(settings.c_cc[VSTART]);
+    dcb.XoffChar = static_cast<char>(settings.c_cc[VSTOP]);
+    return dcb;
+}
+
+DWORD readLineSettings(int fd, DCB& dcb)
+{
+    termios settings{};
+    if (os::tcgetattr(fd, &settings) == -1)
+        return windowsError(errno);
+    DWORD rate = 0;
+    if (const DWORD error = readLineRate(fd, rate); error != ERROR_SUCCESS)
+        return error;
+    dcb = describeLine(settings, rate);
+    return ERROR_SUCCESS;
+}
+
+DWORD writeLineSettings(int fd, const DCB& dcb)
+{
+    if (!isValidDcb(dcb))
+        return ERROR_INVALID_PARAMETER;
+    termios settings{};
+    if (os::tcgetattr(fd, &settings) == -1)
+        return windowsError(errno);
+    applyDcb(settings, dcb);
+    if (os::tcsetattr(fd, TCSANOW, &settings) == -1)
+        return windowsError(errno);
+    return setLineRate(fd, dcb.BaudRate);
+}
+
+}

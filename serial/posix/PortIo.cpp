@@ -1,0 +1,249 @@
+// Overlapped reads and writes on a port as the caller starts, polls and cancels them.
+#include "Port.h"
+
+#include "ErrorCodes.h"
+#include "Events.h"
+#include "SystemCalls.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <sys/ioctl.h>
+
+namespace serial {
+
+namespace {
+
+// What Windows keeps in Internal while an operation is outstanding. Once it is done, Internal
+// holds the operation's Windows error code (ERROR_SUCCESS if it succeeded).
+constexpr ULONG_PTR statusPending = 0x103;
+
+}
+
+COMMTIMEOUTS Port::timeouts()
+{
+    std::lock_guard lock(mutex);
+    return timeoutsInForce;
+}
+
+void Port::setTimeouts(const COMMTIMEOUTS& timeouts)
+{
+    std::lock_guard lock(mutex);
+    timeoutsInForce = timeouts;
+}
+
+BOOL Port::read(void* buffer, DWORD size, DWORD* bytesRead, OVERLAPPED* overlapped)
+{
+    std::lock_guard lock(mutex);
+    if (goneError != ERROR_SUCCESS)
+        return fail(ERROR_DEVICE_NOT_CONNECTED);
+    resetEvent(overlapped->hEvent);
+    PendingRead read{overlapped, static_cast<char*>(buffer), size, 0, timeoutsInForce, {}, {}};
+    // Reads are served in the order they were made: only the first may take bytes at once.
+    if (reads.empty()) {
+        read.startedAt = Clock::now();
+        const DWORD error = readAtOnce(read);
+        if (error == ERROR_SUCCESS) {
+            finish(overlapped, ERROR_SUCCESS, read.count);
+            if (bytesRead)
+                *bytesRead = read.count;
+            return TRUE;
+        }
+        if (error != ERROR_IO_PENDING)
+            return fail(error);
+    }
+    overlapped->Internal = statusPending;
+    reads.push_back(read);
+    wakeDriver();
+    return fail(ERROR_IO_PENDING);
+}
+
+// Windows completes a read at once when the bytes waiting fill it, or when the time-outs say to
+// return with whatever is there: ERROR_SUCCESS then, ERROR_IO_PENDING to leave it to the driver,
+// or the error that shows the device has gone.
+DWORD Port::readAtOnce(PendingRead& read)
+{
+    int waiting = 0;
+    if (os::ioctl(deviceFd, FIONREAD, &waiting) == -1) {
+        deviceGone(windowsError(errno));
+        return goneError;
+    }
+    const bool returnsAtOnce = readReturnsAtOnce(read.timeouts);
+    if (!returnsAtOnce && static_cast<DWORD>(waiting) < read.size)
+        return ERROR_IO_PENDING;
+    if (const DWORD error = takeBytes(read, false); error != ERROR_SUCCESS) {
+        deviceGone(error);
+        return read.count > 0 ? ERROR_SUCCESS : error;
+    }
+    return read.count == read.size || returnsAtOnce ? ERROR_SUCCESS : ERROR_IO_PENDING;
+}
+
+DWORD Port::takeBytes(PendingRead& read, bool hungUp)
+{
+    while (read.count < read.size) {
+        const ssize_t got = os::read(deviceFd, read.buffer + read.count, read.size - read.count);
+        if (got > 0) {
+            read.count += static_cast<DWORD>(got);
+            read.lastByteAt = Clock::now();
+        } else if (got == 0) {
+            // With VMIN 0 a read that finds nothing returns 0; only after a hang-up is it the end.
+            return hungUp ? ERROR_DEVICE_NOT_CONNECTED : ERROR_SUCCESS;
+        } else {
+            return errno == EAGAIN ? ERROR_SUCCESS : windowsError(errno);
+        }
+    }
+    return ERROR_SUCCESS;
+}
+
+BOOL Port::write(const void* bytes, DWORD size, DWORD* bytesWritten, OVERLAPPED* overlapped)
+{
+    std::lock_guard lock(mutex);
+    if (goneError != ERROR_SUCCESS)
+        return fail(ERROR_DEVICE_NOT_CONNECTED);
+    resetEvent(overlapped->hEvent);
+    const char* const first = static_cast<const char*>(bytes);
+    PendingWrite write{overlapped, {}, 0};
+    // Writes go out in the order they were made: only the first may start at once.
+    if (writes.empty()) {
+        if (const DWORD error = sendBytes(first, size, write.count); error != ERROR_SUCCESS) {
+            deviceGone(error);
+            return fail(error);
+        }
+        if (write.count == size) {
+            finish(overlapped, ERROR_SUCCESS, size);
+            if (bytesWritten)
+                *bytesWritten = size;
+            return TRUE;
+        }
+    }
+    write.bytes.assign(first, first + size);
+    overlapped->Internal = statusPending;
+    writes.push_back(std::move(write));
+    wakeDriver();
+    return fail(ERROR_IO_PENDING);
+}
+
+DWORD Port::sendBytes(const char* bytes, DWORD size, DWORD& count)
+{
+    while (count < size) {
+        const ssize_t sent = os::write(deviceFd, bytes + count, size - count);
+        if (sent > 0)
+            count += static_cast<DWORD>(sent);
+        else if (sent == 0 || errno == EAGAIN)
+            return ERROR_SUCCESS;
+        else
+            return windowsError(errno);
+    }
+    return ERROR_SUCCESS;
+}
+
+BOOL Port::result(OVERLAPPED* overlapped, DWORD* bytesTransferred, DWORD milliseconds)
+{
+    std::unique_lock lock(mutex);
+    const auto done = [&] { return !isPending(overlapped); };
+    if (milliseconds == INFINITE)
+        finished.wait(lock, done);
+    else if (!finished.wait_for(lock, std::chrono::milliseconds(milliseconds), done))
+        return fail(milliseconds == 0 ? ERROR_IO_INCOMPLETE : WAIT_TIMEOUT);
+    if (bytesTransferred)
+        *bytesTransferred = static_cast<DWORD>(overlapped->InternalHigh);
+    if (overlapped->Internal != ERROR_SUCCESS)
+        return fail(static_cast<DWORD>(overlapped->Internal));
+    return TRUE;
+}
+
+BOOL Port::cancel(OVERLAPPED* overlapped)
+{
+    std::lock_guard lock(mutex);
+    if (!endOperations(overlapped, ERROR_OPERATION_ABORTED))
+        return fail(ERROR_NOT_FOUND);
+    wakeDriver();
+    return TRUE;
+}
+
+bool Port::endOperations(const OVERLAPPED* overlapped, DWORD error)
+{
+    const auto end = [&](auto& queue) {
+        bool found = false;
+        for (auto it = queue.begin(); it != queue.end();) {
+            if (overlapped && it->overlapped != overlapped) {
+                ++it;
+                continue;
+            }
+            finish(it->overlapped, error, it->count);
+            it = queue.erase(it);
+            found = true;
+        }
+        return found;
+    };
+    const bool endedReads = end(reads);
+    const bool endedWrites = end(writes);
+    return endedReads || endedWrites;
+}
+
+bool Port::isPending(const OVERLAPPED* overlapped) const
+{
+    const auto uses = [overlapped](const auto& operation) { return operation.overlapped == overlapped; };
+    return std::any_of(reads.begin(), reads.end(), uses) || std::any_of(writes.begin(), writes.end(), uses);
+}
+
+void Port::finish(OVERLAPPED* overlapped, DWORD error, DWORD count)
+{
+    overlapped->Internal = error;
+    overlapped->InternalHigh = count;
+    setEvent(overlapped->hEvent);
+    finished.notify_all();
+}
+
+}
+
+namespace {
+
+// Every port is opened for overlapped use, so each read and write needs its OVERLAPPED.
+template <typename Action>
+BOOL onPort(HANDLE file, OVERLAPPED* overlapped, Action action)
+{
+    const auto port = serial::findHandle<serial::Port>(file);
+    if (!port)
+        return serial::fail(ERROR_INVALID_HANDLE);
+    if (!overlapped)
+        return serial::fail(ERROR_INVALID_PARAMETER);
+    return action(*port);
+}
+
+}
+
+BOOL ReadFile(HANDLE file, void* buffer, DWORD bytesToRead, DWORD* bytesRead, OVERLAPPED* overlapped)
+{
+    if (bytesRead)
+        *bytesRead = 0;
+    return onPort(file, overlapped,
+                  [&](serial::Port& port) { return port.read(buffer, bytesToRead, bytesRead, overlapped); });
+}
+
+BOOL WriteFile(HANDLE file, const void* buffer, DWORD bytesToWrite, DWORD* bytesWritten, OVERLAPPED* overlapped)
+{
+    if (bytesWritten)
+        *bytesWritten = 0;
+    return onPort(file, overlapped,
+                  [&](serial::Port& port) { return port.write(buffer, bytesToWrite, bytesWritten, overlapped); });
+}
+
+BOOL GetOverlappedResult(HANDLE file, OVERLAPPED* overlapped, DWORD* bytesTransferred, BOOL wait)
+{
+    return GetOverlappedResultEx(file, overlapped, bytesTransferred, wait ? INFINITE : 0, FALSE);
+}
+
+BOOL GetOverlappedResultEx(HANDLE file, OVERLAPPED* overlapped, DWORD* bytesTransferred, DWORD milliseconds, BOOL)
+{
+    return onPort(file, overlapped,
+                  [&](serial::Port& port) { return port.result(overlapped, bytesTransferred, milliseconds); });
+}
+
+BOOL CancelIoEx(HANDLE file, OVERLAPPED* overlapped)
+{
+    const auto port = serial::findHandle<serial::Port>(file);
+    if (!port)
+        return serial::fail(ERROR_INVALID_HANDLE);
+    return port->cancel(overlapped);
+}

@@ -1,0 +1,76 @@
+// Opening a port: CreateFileA, from the port's name to a raw, exclusively held tty.
+#include "ErrorCodes.h"
+#include "LineSettings.h"
+#include "Port.h"
+#include "PortNames.h"
+#include "SystemCalls.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+
+namespace serial {
+
+namespace {
+
+// Only a character device is opened: a name that leads to a regular file, a directory or a
+// pipe is no port, and opening it could have effects of its own.
+DWORD checkIsDevice(const std::string& devicePath)
+{
+    struct stat status {};
+    if (os::stat(devicePath.c_str(), &status) == -1)
+        return windowsError(errno);
+    return S_ISCHR(status.st_mode) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+}
+
+// A COM port on Windows is never shared. flock keeps out every other handle, root's included,
+// which TIOCEXCL does not.
+DWORD takeDevice(int fd)
+{
+    if (os::flock(fd, LOCK_EX | LOCK_NB) == -1)
+        return windowsError(errno);
+    return makeLineRaw(fd);
+}
+
+}
+
+std::variant<std::shared_ptr<Port>, DWORD> Port::open(const std::string& devicePath)
+{
+    if (const DWORD error = checkIsDevice(devicePath); error != ERROR_SUCCESS)
+        return error;
+    const int device = os::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (device == -1)
+        return windowsError(errno);
+    DWORD error = takeDevice(device);
+    const int wake = error == ERROR_SUCCESS ? os::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC) : -1;
+    if (error == ERROR_SUCCESS && wake == -1)
+        error = windowsError(errno);
+    if (error != ERROR_SUCCESS) {
+        os::close(device);
+        return error;
+    }
+    return std::make_shared<Port>(device, wake);
+}
+
+}
+
+HANDLE CreateFileA(LPCSTR fileName, DWORD, DWORD, void*, DWORD creationDisposition, DWORD, HANDLE)
+{
+    if (creationDisposition != OPEN_EXISTING) {
+        serial::fail(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    const std::string devicePath = fileName ? serial::devicePathForName(fileName) : "";
+    if (devicePath.empty()) {
+        serial::fail(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    auto opened = serial::Port::open(devicePath);
+    if (const DWORD* error = std::get_if<DWORD>(&opened)) {
+        serial::fail(*error);
+        return INVALID_HANDLE_VALUE;
+    }
+    return serial::addHandle(std::move(std::get<std::shared_ptr<serial::Port>>(opened)));
+}

@@ -1,0 +1,52 @@
+// The system calls the serial layer makes, behind one table that tests can replace to inject faults.
+#pragma once
+
+#include <cstddef>
+#include <poll.h>
+#include <sys/types.h>
+
+struct stat;
+struct termios;
+
+namespace serial {
+
+// One entry per call, with the real call's meaning, result and errno. The layer never calls the
+// system directly: it goes through the retrying wrappers below, which use the table in force.
+struct SystemCalls {
+    int (*open)(const char* path, int flags);
+    int (*close)(int fd);
+    ssize_t (*read)(int fd, void* buffer, std::size_t count);
+    ssize_t (*write)(int fd, const void* buffer, std::size_t count);
+    int (*poll)(pollfd* fds, nfds_t count, int timeoutMs);
+    int (*ioctl)(int fd, unsigned long request, void* argument);
+    int (*flock)(int fd, int operation);
+    int (*stat)(const char* path, struct stat* status);
+    int (*tcgetattr)(int fd, termios* settings);
+    int (*tcsetattr)(int fd, int when, const termios* settings);
+    int (*eventfd)(unsigned initialValue, int flags);
+};
+
+// The real calls.
+const SystemCalls& realSystemCalls();
+
+// For tests only: makes the layer use these calls from now on (the table must outlive that use).
+// Pass realSystemCalls() to go back.
+void useSystemCalls(const SystemCalls& calls);
+
+// The calls as the layer makes them: each is repeated while it fails with EINTR, so that no
+// interrupted call is ever seen as a failure. close is the exception (see SystemCalls.cpp).
+namespace os {
+int open(const char* path, int flags);
+int close(int fd);
+ssize_t read(int fd, void* buffer, std::size_t count);
+ssize_t write(int fd, const void* buffer, std::size_t count);
+int poll(pollfd* fds, nfds_t count, int timeoutMs);
+int ioctl(int fd, unsigned long request, void* argument);
+int flock(int fd, int operation);
+int stat(const char* path, struct stat* status);
+int tcgetattr(int fd, termios* settings);
+int tcsetattr(int fd, int when, const termios* settings);
+int eventfd(unsigned initialValue, int flags);
+}
+
+}

@@ -1,0 +1,152 @@
+// Handles: an exclusive open, events, and calls on handles that are not open ports.
+#include "PtyDevice.h"
+
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+TEST(ExclusiveOpen, RefusesASecondHandleUntilTheFirstIsClosed)
+{
+    PtyDevice device;
+    const HANDLE first = openPort(device.portName());
+    ASSERT_NE(first, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(openPort(device.portName()), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    ASSERT_TRUE(CloseHandle(first));
+    const HANDLE again = openPort(device.portName());
+    EXPECT_NE(again, INVALID_HANDLE_VALUE);
+    CloseHandle(again);
+}
+
+// One row per call that takes a port handle; each must fail cleanly on a handle that is none.
+struct PortCall {
+    const char* name;
+    BOOL (*call)(HANDLE);
+};
+
+BOOL readFile(HANDLE handle)
+{
+    char buffer[4];
+    OVERLAPPED overlapped{};
+    return ReadFile(handle, buffer, sizeof buffer, nullptr, &overlapped);
+}
+
+BOOL writeFile(HANDLE handle)
+{
+    OVERLAPPED overlapped{};
+    return WriteFile(handle, "x", 1, nullptr, &overlapped);
+}
+
+BOOL getCommState(HANDLE handle)
+{
+    DCB dcb{};
+    return GetCommState(handle, &dcb);
+}
+
+BOOL setCommState(HANDLE handle)
+{
+    DCB dcb{};
+    dcb.BaudRate = 9600;
+    dcb.ByteSize = 8;
+    dcb.XoffChar = 0x13;
+    return SetCommState(handle, &dcb);
+}
+
+BOOL setCommTimeouts(HANDLE handle)
+{
+    COMMTIMEOUTS timeouts{};
+    return SetCommTimeouts(handle, &timeouts);
+}
+
+BOOL getCommTimeouts(HANDLE handle)
+{
+    COMMTIMEOUTS timeouts{};
+    return GetCommTimeouts(handle, &timeouts);
+}
+
+BOOL getOverlappedResult(HANDLE handle)
+{
+    OVERLAPPED overlapped{};
+    DWORD count = 0;
+    return GetOverlappedResult(handle, &overlapped, &count, TRUE);
+}
+
+const PortCall portCalls[] = {
+    {"ReadFile", readFile},
+    {"WriteFile", writeFile},
+    {"SetupComm", [](HANDLE handle) { return SetupComm(handle, 1026, 255); }},
+    {"GetCommState", getCommState},
+    {"SetCommState", setCommState},
+    {"SetCommTimeouts", setCommTimeouts},
+    {"GetCommTimeouts", getCommTimeouts},
+    {"GetOverlappedResult", getOverlappedResult},
+    {"CancelIoEx", [](HANDLE handle) { return CancelIoEx(handle, nullptr); }},
+    {"CloseHandle", CloseHandle},
+};
+
+class NotAPort : public testing::TestWithParam<PortCall> {};
+
+TEST_P(NotAPort, FailsWithInvalidHandle)
+{
+    PtyDevice device;
+    const HANDLE closedPort = openPort(device.portName());
+    ASSERT_NE(closedPort, INVALID_HANDLE_VALUE);
+    CloseHandle(closedPort);
+    const HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    const bool eventIsAPort = GetParam().call != CloseHandle;
+    for (const HANDLE handle : {HANDLE{}, INVALID_HANDLE_VALUE, closedPort, event}) {
+        if (handle == event && !eventIsAPort)
+            continue;
+        SetLastError(ERROR_SUCCESS);
+        EXPECT_FALSE(GetParam().call(handle)) << GetParam().name << " " << handle;
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE) << GetParam().name << " " << handle;
+    }
+    CloseHandle(event);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCall, NotAPort, testing::ValuesIn(portCalls),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NotAPort, WaitForSingleObjectFailsOnAClosedEvent)
+{
+    const HANDLE event = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+    CloseHandle(event);
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_FAILED);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+TEST(Event, ManualResetStaysSignalledAcrossWaits)
+{
+    const HANDLE event = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);
+    CloseHandle(event);
+}
+
+TEST(Event, AutoResetIsTakenByOneWait)
+{
+    const HANDLE event = CreateEventA(nullptr, FALSE, TRUE, nullptr);
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT);
+    CloseHandle(event);
+}
+
+TEST(Event, InitiallyNotSignalledTimesOut)
+{
+    const HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    EXPECT_EQ(WaitForSingleObject(event, 50), WAIT_TIMEOUT);
+    CloseHandle(event);
+}
+
+TEST(LastError, IsKeptPerThread)
+{
+    SetLastError(ERROR_ACCESS_DENIED);
+    std::thread([] {
+        EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+        SetLastError(ERROR_GEN_FAILURE);
+    }).join();
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+}
+
+}

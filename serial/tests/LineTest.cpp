@@ -1,0 +1,252 @@
+// The line: raw both ways, every rate, the data format, and flow control kept.
+#include "LineSettings.h"
+#include "PtyDevice.h"
+
+#include <gtest/gtest.h>
+#include <termios.h>
+
+namespace {
+
+class Line : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        port = openPort(device.portName());
+        ASSERT_NE(port, INVALID_HANDLE_VALUE);
+    }
+    void TearDown() override { CloseHandle(port); }
+
+    termios slaveSettings() const
+    {
+        termios settings{};
+        tcgetattr(device.slave(), &settings);
+        return settings;
+    }
+
+    DCB commState()
+    {
+        DCB dcb{};
+        EXPECT_TRUE(GetCommState(port, &dcb));
+        return dcb;
+    }
+
+    BOOL setCommState(DCB dcb) { return SetCommState(port, &dcb); }
+
+    // Reads exactly `count` bytes from the port, one overlapped read after another.
+    std::string readPort(std::size_t count)
+    {
+        std::string got;
+        while (got.size() < count) {
+            char buffer[255];
+            OVERLAPPED overlapped{};
+            DWORD read = 0;
+            if (!ReadFile(port, buffer, sizeof buffer, &read, &overlapped)) {
+                EXPECT_EQ(GetLastError(), ERROR_IO_PENDING);
+                if (!GetOverlappedResultEx(port, &overlapped, &read, 5000, FALSE))
+                    break;
+            }
+            got.append(buffer, read);
+        }
+        return got;
+    }
+
+    PtyDevice device;
+    HANDLE port = INVALID_HANDLE_VALUE;
+};
+
+std::string everyByteValue()
+{
+    std::string bytes;
+    for (int value = 0; value < 256; ++value)
+        bytes.push_back(static_cast<char>(value));
+    return bytes;
+}
+
+TEST(NewPty, StartsCooked)
+{
+    PtyDevice device;
+    termios settings{};
+    tcgetattr(device.slave(), &settings);
+    EXPECT_TRUE(settings.c_iflag & ICRNL);
+    EXPECT_TRUE(settings.c_lflag & ECHO);
+    EXPECT_TRUE(settings.c_oflag & ONLCR);
+}
+
+TEST_F(Line, PassesEveryByteValueFromTheDeviceUnchanged)
+{
+    COMMTIMEOUTS timeouts{5, 0, 0, 0, 0};
+    SetCommTimeouts(port, &timeouts);
+    device.send(everyByteValue());
+    EXPECT_EQ(readPort(256), everyByteValue());
+    // Nothing came back: the line does not echo.
+    EXPECT_EQ(device.receive(1, 50ms), "");
+}
+
+TEST_F(Line, PassesEveryByteValueToTheDeviceUnchanged)
+{
+    OVERLAPPED overlapped{};
+    const std::string bytes = everyByteValue();
+    DWORD written = 0;
+    if (!WriteFile(port, bytes.data(), 256, &written, &overlapped)) {
+        ASSERT_EQ(GetLastError(), ERROR_IO_PENDING);
+        ASSERT_TRUE(GetOverlappedResult(port, &overlapped, &written, TRUE));
+    }
+    EXPECT_EQ(written, 256u);
+    EXPECT_EQ(device.receive(257, 200ms), bytes);
+}
+
+TEST_F(Line, IsRawAfterOpen)
+{
+    const termios settings = slaveSettings();
+    EXPECT_FALSE(settings.c_iflag & (ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP));
+    EXPECT_FALSE(settings.c_oflag & OPOST);
+    EXPECT_FALSE(settings.c_lflag & (ECHO | ICANON | ISIG | IEXTEN));
+    EXPECT_TRUE(settings.c_cflag & CLOCAL);
+    EXPECT_TRUE(settings.c_cflag & CREAD);
+    EXPECT_EQ(settings.c_cc[VMIN], 0);
+    EXPECT_EQ(settings.c_cc[VTIME], 0);
+}
+
+class Rate : public Line, public testing::WithParamInterface<DWORD> {};
+
+TEST_P(Rate, IsSetAndReadBack)
+{
+    DCB dcb = commState();
+    dcb.BaudRate = GetParam();
+    ASSERT_TRUE(setCommState(dcb));
+    EXPECT_EQ(commState().BaudRate, GetParam());
+    EXPECT_EQ(kernelRate(device.master()), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(LinkRates, Rate,
+                         testing::Values(9600, 14400, 19200, 28800, 38400, 57600, 115200, 128000, 256000));
+
+// A pty keeps every line at eight data bits without parity whatever it is asked, so only the
+// stop bits show there; the data bits and parity are checked on termios flags below.
+TEST_F(Line, TakesEightDataBitsNoParityOneStopBit)
+{
+    termios settings = slaveSettings();
+    settings.c_cflag |= CSTOPB;
+    tcsetattr(device.slave(), TCSANOW, &settings);
+    DCB dcb = commState();
+    EXPECT_EQ(dcb.StopBits, TWOSTOPBITS);
+
+    dcb.ByteSize = 8;
+    dcb.Parity = NOPARITY;
+    dcb.StopBits = ONESTOPBIT;
+    ASSERT_TRUE(setCommState(dcb));
+    settings = slaveSettings();
+    EXPECT_EQ(settings.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_FALSE(settings.c_cflag & (PARENB | CSTOPB));
+    dcb = commState();
+    EXPECT_EQ(dcb.ByteSize, 8);
+    EXPECT_EQ(dcb.Parity, NOPARITY);
+    EXPECT_EQ(dcb.StopBits, ONESTOPBIT);
+}
+
+struct FormatCase {
+    const char* name;
+    BYTE byteSize;
+    BYTE parity;
+    BYTE stopBits;
+    tcflag_t flags;
+};
+
+class Format : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(Format, MapsToTermiosFlagsAndBack)
+{
+    DCB dcb{};
+    dcb.ByteSize = GetParam().byteSize;
+    dcb.Parity = GetParam().parity;
+    dcb.StopBits = GetParam().stopBits;
+    termios settings{};
+    settings.c_cflag = CS8 | PARENB | PARODD | CMSPAR | CSTOPB | CREAD;
+    serial::applyDcb(settings, dcb);
+    EXPECT_EQ(settings.c_cflag & (CSIZE | PARENB | PARODD | CMSPAR | CSTOPB), GetParam().flags);
+    EXPECT_TRUE(settings.c_cflag & CREAD);
+    const DCB described = serial::describeLine(settings, 9600);
+    EXPECT_EQ(described.ByteSize, GetParam().byteSize);
+    EXPECT_EQ(described.Parity, GetParam().parity);
+    EXPECT_EQ(described.StopBits, GetParam().stopBits);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DataBitsParityStopBits, Format,
+    testing::Values(FormatCase{"8N1", 8, NOPARITY, ONESTOPBIT, CS8}, FormatCase{"7E1", 7, EVENPARITY, ONESTOPBIT, CS7 | PARENB},
+                    FormatCase{"7O2", 7, ODDPARITY, TWOSTOPBITS, CS7 | PARENB | PARODD | CSTOPB},
+                    FormatCase{"6M1", 6, MARKPARITY, ONESTOPBIT, CS6 | PARENB | PARODD | CMSPAR},
+                    FormatCase{"8S1", 8, SPACEPARITY, ONESTOPBIT, CS8 | PARENB | CMSPAR},
+                    FormatCase{"5N15", 5, NOPARITY, ONE5STOPBITS, CS5 | CSTOPB}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Line, KeepsHardwareFlowControlWhenTheStateIsWrittenBack)
+{
+    termios settings = slaveSettings();
+    settings.c_cflag |= CRTSCTS;
+    tcsetattr(device.slave(), TCSANOW, &settings);
+    DCB dcb = commState();
+    EXPECT_TRUE(dcb.fOutxCtsFlow);
+    EXPECT_EQ(dcb.fRtsControl, RTS_CONTROL_HANDSHAKE);
+    dcb.BaudRate = 9600;
+    dcb.ByteSize = 8;
+    ASSERT_TRUE(setCommState(dcb));
+    EXPECT_TRUE(slaveSettings().c_cflag & CRTSCTS);
+}
+
+TEST_F(Line, AppliesSoftwareFlowControlOnlyWhenAsked)
+{
+    DCB dcb = commState();
+    EXPECT_FALSE(dcb.fOutX);
+    EXPECT_FALSE(dcb.fInX);
+    dcb.fOutX = 1;
+    dcb.fInX = 1;
+    ASSERT_TRUE(setCommState(dcb));
+    EXPECT_TRUE(slaveSettings().c_iflag & IXON);
+    EXPECT_TRUE(slaveSettings().c_iflag & IXOFF);
+    dcb.fOutX = 0;
+    dcb.fInX = 0;
+    ASSERT_TRUE(setCommState(dcb));
+    EXPECT_FALSE(slaveSettings().c_iflag & (IXON | IXOFF));
+}
+
+struct InvalidDcbCase {
+    const char* name;
+    void (*spoil)(DCB&);
+};
+
+class InvalidDcb : public Line, public testing::WithParamInterface<InvalidDcbCase> {};
+
+TEST_P(InvalidDcb, FailsAndChangesNothing)
+{
+    DCB dcb = commState();
+    dcb.BaudRate = 57600;
+    ASSERT_TRUE(setCommState(dcb));
+    const termios before = slaveSettings();
+    GetParam().spoil(dcb);
+    EXPECT_FALSE(setCommState(dcb));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    const termios after = slaveSettings();
+    EXPECT_EQ(after.c_cflag, before.c_cflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(kernelRate(device.master()), 57600u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, InvalidDcb,
+    testing::Values(InvalidDcbCase{"RateZero", [](DCB& dcb) { dcb.BaudRate = 0; }},
+                    InvalidDcbCase{"FourDataBits", [](DCB& dcb) { dcb.ByteSize = 4; }},
+                    InvalidDcbCase{"NineDataBits", [](DCB& dcb) { dcb.ByteSize = 9; }},
+                    InvalidDcbCase{"UnknownParity", [](DCB& dcb) { dcb.Parity = 5; }},
+                    InvalidDcbCase{"UnknownStopBits", [](DCB& dcb) { dcb.StopBits = 3; }},
+                    InvalidDcbCase{"OneAndAHalfStopBitsWithEightDataBits",
+                                   [](DCB& dcb) { dcb.StopBits = ONE5STOPBITS; }},
+                    InvalidDcbCase{"TwoStopBitsWithFiveDataBits",
+                                   [](DCB& dcb) {
+                                       dcb.ByteSize = 5;
+                                       dcb.StopBits = TWOSTOPBITS;
+                                   }},
+                    InvalidDcbCase{"XonCharEqualToXoffChar", [](DCB& dcb) { dcb.XonChar = dcb.XoffChar; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}
