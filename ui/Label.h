@@ -1,0 +1,28 @@
+// TLabel: a caption shown beside other controls.
+#pragma once
+
+#include "Control.h"
+
+enum TTextLayout { tlTop, tlCenter, tlBottom };
+
+class TLabel : public TControl {
+public:
+    explicit TLabel(TComponent* owner);
+    ~TLabel() override;
+
+    ByteString Caption() const;
+    void SetCaption(const ByteString& caption);
+    // True: the label takes the size of its caption.
+    bool AutoSize() const { return autoSize_; }
+    void SetAutoSize(bool autoSize);
+    // The vertical placement of the caption.
+    TTextLayout Layout() const { return layout_; }
+    void SetLayout(TTextLayout layout);
+
+private:
+    class Backend;
+    Backend& Impl() const;
+    void FitCaption();
+    bool autoSize_ = true;
+    TTextLayout layout_ = tlTop;
+};

@@ -1,0 +1,41 @@
+// TRichEdit: a multi-line text whose lines carry their own colour; the log.
+#pragma once
+
+#include "Strings.h"
+#include "TextAttributes.h"
+#include "WinControl.h"
+
+enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+
+// Positions count the characters of the whole text, a line break as one.
+class TRichEdit : public TWinControl {
+public:
+    explicit TRichEdit(TComponent* owner);
+    ~TRichEdit() override;
+
+    // Lines()->Add appends a line in the colour of the insertion point.
+    TStrings* Lines() const;
+    // The length of the whole text, taken without copying it.
+    int GetTextLen() const;
+
+    // Setting SelStart places the caret there with an empty selection.
+    int SelStart() const;
+    void SetSelStart(int position);
+    int SelLength() const;
+    void SetSelLength(int length);
+    TTextAttributes* SelAttributes() const;
+
+    TScrollStyle ScrollBars() const { return scrollBars_; }
+    void SetScrollBars(TScrollStyle scrollBars);
+    bool WordWrap() const { return wordWrap_; }
+    void SetWordWrap(bool wordWrap);
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool readOnly);
+
+private:
+    class Backend;
+    Backend& Impl() const;
+    TScrollStyle scrollBars_ = ssNone;
+    bool wordWrap_ = true;
+    bool readOnly_ = false;
+};

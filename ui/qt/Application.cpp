@@ -1,0 +1,96 @@
+// TApplication over QApplication.
+#include "Application.h"
+
+#include <cstdio>
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "Convert.h"
+#include "QtAccess.h"
+
+namespace {
+
+// Qt wants a command line; the program has none, so it gets only its name.
+char programName[] = "comline";
+int argumentCount = 1;
+char* arguments[] = {programName, nullptr};
+
+TApplication application;
+
+}
+
+TApplication* Application = &application;
+
+class TApplication::Backend {
+public:
+    std::unique_ptr<QApplication> qt;
+};
+
+TApplication::TApplication() : TComponent(nullptr), backend_(std::make_unique<Backend>()) {}
+
+// Static destruction is too late to tear Qt down (its own statics may be
+// gone by then), so Run does that; a toolkit still standing here is left to
+// the end of the process.
+TApplication::~TApplication()
+{
+    static_cast<void>(backend_->qt.release());
+}
+
+void TApplication::Initialize()
+{
+    if (QCoreApplication::instance())
+        return;
+    backend_->qt = std::make_unique<QApplication>(argumentCount, arguments);
+    // Only the main form's closing ends the loop (see TForm), not the
+    // closing of whichever window happens to be the last.
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void TApplication::AddForm(TForm* form)
+{
+    if (!mainForm_)
+        mainForm_ = form;
+    form->AfterConstruction();
+    form->Show();
+}
+
+void TApplication::FormDestroyed(TForm* form)
+{
+    if (mainForm_ == form)
+        mainForm_ = nullptr;
+}
+
+// The program ends when Run returns, so the forms and then the toolkit are
+// freed here, while Qt is whole.
+void TApplication::Run()
+{
+    if (mainForm_ && mainForm_->Visible())
+        QApplication::exec();
+    DestroyComponents();
+    backend_->qt.reset();
+}
+
+void TApplication::Terminate()
+{
+    QCoreApplication::quit();
+}
+
+int TApplication::MessageBox(const char* text, const char* caption, int)
+{
+    QWidget* parent = mainForm_ ? WidgetOf(*mainForm_) : nullptr;
+    QMessageBox box(QMessageBox::NoIcon, ToQString(caption), ToQString(text), QMessageBox::Ok, parent);
+    box.exec();
+    return IDOK;
+}
+
+// Without a window system (a console program's event loop) the report goes
+// to the standard error stream.
+void TApplication::ShowException(const std::exception& error)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        std::fprintf(stderr, "%s: %s\n", title_.c_str(), error.what());
+        return;
+    }
+    MessageBox(error.what(), title_.c_str(), MB_OK);
+}

@@ -1,0 +1,59 @@
+// Conversions between the class library's values and Qt's.
+#include "Convert.h"
+
+#include <QApplication>
+#include <QPalette>
+
+QString ToQString(const ByteString& text)
+{
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+ByteString ToByteString(const QString& text)
+{
+    QByteArray bytes = text.toLatin1();
+    return ByteString(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+namespace {
+
+// The desktop palette's stand-ins for the Windows system colour indices in use.
+QPalette::ColorRole SystemColorRole(unsigned index)
+{
+    switch (index) {
+    case clWindow & 0xFF:
+        return QPalette::Base;
+    case clWindowText & 0xFF:
+        return QPalette::WindowText;
+    case clBtnFace & 0xFF:
+        return QPalette::Button;
+    default:
+        return QPalette::Window;
+    }
+}
+
+}
+
+QColor ToQColor(TColor color)
+{
+    if (IsSystemColor(color))
+        return QApplication::palette().color(SystemColorRole(color & 0xFF));
+    return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                  static_cast<int>((color >> 16) & 0xFF));
+}
+
+TColor ToTColor(const QColor& color)
+{
+    return static_cast<TColor>(color.red()) | static_cast<TColor>(color.green()) << 8
+        | static_cast<TColor>(color.blue()) << 16;
+}
+
+QFont ToQFont(const TFont& font)
+{
+    QFont result(ToQString(font.Name()));
+    result.setPixelSize(font.Height());
+    bool fixed = font.Pitch() == fpFixed;
+    result.setFixedPitch(fixed);
+    result.setStyleHint(fixed ? QFont::TypeWriter : QFont::SansSerif);
+    return result;
+}

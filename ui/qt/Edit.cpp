@@ -1,0 +1,111 @@
+// TEdit over QLineEdit, with every character key offered to OnKeyPress first.
+#include "Edit.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include "ControlBackend.h"
+#include "Convert.h"
+#include "ErrorReport.h"
+
+namespace {
+
+// The keys as the window's character messages would carry them: Enter is 13
+// whatever text the event holds, and Delete (0x7F on X11) is no character
+// key on the desktop this stands in for.
+ByteString CharactersOf(const QKeyEvent& event)
+{
+    if (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter)
+        return "\r";
+    if (event.key() == Qt::Key_Delete)
+        return {};
+    return ToByteString(event.text());
+}
+
+Qt::Key KeyFor(char key)
+{
+    switch (key) {
+    case '\r':
+        return Qt::Key_Return;
+    case '\b':
+        return Qt::Key_Backspace;
+    default:
+        return Qt::Key_unknown;
+    }
+}
+
+class KeyPressLineEdit : public QLineEdit {
+public:
+    explicit KeyPressLineEdit(TEdit& owner) : owner_(owner) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        ByteString keys = CharactersOf(*event);
+        if (keys.empty()) {
+            QLineEdit::keyPressEvent(event);
+            return;
+        }
+        event->accept();
+        for (char typed : keys)
+            Offer(typed, keys.size() == 1 ? event : nullptr);
+    }
+
+private:
+    // Runs OnKeyPress for one key, then does with the key what the handler
+    // left: nothing for 0, the original event for an unchanged key, and
+    // otherwise the key that the handler put in its place.
+    void Offer(char typed, QKeyEvent* original)
+    {
+        char key = typed;
+        bool completed = false;
+        RunHandler([&] {
+            TKeyPressEvent handler = owner_.OnKeyPress;
+            if (handler)
+                handler(&owner_, key);
+            completed = true;
+        });
+        if (!completed || key == 0)
+            return;
+        if (key == typed && original) {
+            QLineEdit::keyPressEvent(original);
+            return;
+        }
+        QKeyEvent replaced(QEvent::KeyPress, KeyFor(key), Qt::NoModifier, ToQString(ByteString(1, key)));
+        QLineEdit::keyPressEvent(&replaced);
+    }
+
+    TEdit& owner_;
+};
+
+}
+
+class TEdit::Backend : public TControl::Backend {
+public:
+    explicit Backend(TEdit& owner)
+        : TControl::Backend(new KeyPressLineEdit(owner), QPalette::Base, QPalette::Text),
+          edit(static_cast<QLineEdit*>(Widget()))
+    {
+    }
+
+    QLineEdit* edit;
+};
+
+TEdit::TEdit(TComponent* owner) : TWinControl(owner, std::make_unique<Backend>(*this), clWindow) {}
+
+TEdit::~TEdit() = default;
+
+TEdit::Backend& TEdit::Impl() const
+{
+    return static_cast<Backend&>(ControlBackend());
+}
+
+ByteString TEdit::Text() const
+{
+    return ToByteString(Impl().edit->text());
+}
+
+void TEdit::SetText(const ByteString& text)
+{
+    Impl().edit->setText(ToQString(text));
+}

@@ -1,0 +1,62 @@
+// TLabel over QLabel.
+#include "Label.h"
+
+#include <QLabel>
+
+#include "ControlBackend.h"
+#include "Convert.h"
+
+class TLabel::Backend : public TControl::Backend {
+public:
+    Backend() : TControl::Backend(new QLabel, QPalette::Window, QPalette::WindowText), label(static_cast<QLabel*>(Widget()))
+    {
+        // A caption is plain text, never markup.
+        label->setTextFormat(Qt::PlainText);
+    }
+
+    QLabel* label;
+};
+
+TLabel::TLabel(TComponent* owner) : TControl(owner, std::make_unique<Backend>(), clBtnFace)
+{
+    SetLayout(layout_);
+}
+
+TLabel::~TLabel() = default;
+
+TLabel::Backend& TLabel::Impl() const
+{
+    return static_cast<Backend&>(ControlBackend());
+}
+
+ByteString TLabel::Caption() const
+{
+    return ToByteString(Impl().label->text());
+}
+
+void TLabel::SetCaption(const ByteString& caption)
+{
+    Impl().label->setText(ToQString(caption));
+    FitCaption();
+}
+
+void TLabel::SetAutoSize(bool autoSize)
+{
+    autoSize_ = autoSize;
+    FitCaption();
+}
+
+void TLabel::SetLayout(TTextLayout layout)
+{
+    layout_ = layout;
+    Qt::Alignment vertical = layout == tlCenter ? Qt::AlignVCenter : layout == tlBottom ? Qt::AlignBottom : Qt::AlignTop;
+    Impl().label->setAlignment(Qt::AlignLeft | vertical);
+}
+
+void TLabel::FitCaption()
+{
+    if (!autoSize_)
+        return;
+    QSize size = Impl().label->sizeHint();
+    SetBounds(Left(), Top(), size.width(), size.height());
+}

@@ -1,0 +1,333 @@
+// The controls over Qt: keys into an edit, lines and colours of the log, clicks, forms and the error report.
+#include <stdexcept>
+
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "Application.h"
+#include "Button.h"
+#include "ComboBox.h"
+#include "Edit.h"
+#include "ErrorReport.h"
+#include "Label.h"
+#include "ModalBox.h"
+#include "QtAccess.h"
+#include "RichEdit.h"
+
+namespace {
+
+class TestForm : public TForm {
+public:
+    explicit TestForm(TComponent* owner) : TForm(owner)
+    {
+        SetClientWidth(300);
+        SetClientHeight(200);
+        Edit = new TEdit(this);
+        Edit->SetParent(this);
+        Edit->SetBounds(8, 8, 200, 21);
+        Rich = new TRichEdit(this);
+        Rich->SetParent(this);
+        Rich->SetBounds(8, 40, 280, 150);
+        Button = new TButton(this);
+        Button->SetParent(this);
+        Button->SetBounds(210, 8, 80, 21);
+        OnCreate = TNotifyEvent(this, &TestForm::FormCreate);
+    }
+
+    void FormCreate(TObject* sender) { CreateSender = sender; }
+    void Clicked(TObject*)
+    {
+        ++Clicks;
+        Button->OnClick = TNotifyEvent(this, &TestForm::ClickedAgain);
+    }
+    void ClickedAgain(TObject*) { ++LaterClicks; }
+
+    TEdit* Edit;
+    TRichEdit* Rich;
+    TButton* Button;
+    TObject* CreateSender = nullptr;
+    int Clicks = 0;
+    int LaterClicks = 0;
+};
+
+class ControlTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        form = new TestForm(nullptr);
+        form->Show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(WidgetOf(*form)));
+    }
+    void TearDown() override { delete form; }
+
+    TestForm* form = nullptr;
+};
+
+struct KeyCase {
+    const char* name;
+    char replacement;
+    const char* expectedText;
+};
+
+void PrintTo(const KeyCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class KeyPressTest : public ControlTest, public testing::WithParamInterface<KeyCase> {
+public:
+    void KeyPress(TObject*, char& key)
+    {
+        seen += key;
+        if (key == 'x')
+            key = GetParam().replacement;
+    }
+
+    ByteString seen;
+};
+
+TEST_P(KeyPressTest, HandlerSeesEachKeyAndDecidesWhatIsInserted)
+{
+    form->Edit->OnKeyPress = TKeyPressEvent(static_cast<KeyPressTest*>(this), &KeyPressTest::KeyPress);
+    QTest::keyClicks(WidgetOf(*form->Edit), "axb");
+    EXPECT_EQ(seen, "axb");
+    EXPECT_EQ(form->Edit->Text(), GetParam().expectedText);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyPressTest,
+                         testing::Values(KeyCase{"Unchanged", 'x', "axb"}, KeyCase{"Swallowed", 0, "ab"},
+                                         KeyCase{"Replaced", 'y', "ayb"}, KeyCase{"ReplacedByLatin1", '\xE9', "a\xE9" "b"}),
+                         [](const testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
+
+class KeyBytes {
+public:
+    void KeyPress(TObject* sender, char& key)
+    {
+        senders += sender != nullptr;
+        keys += key;
+    }
+    int senders = 0;
+    ByteString keys;
+};
+
+TEST_F(ControlTest, EnterArrivesAsThirteenAndLatin1AsOneByte)
+{
+    KeyBytes handler;
+    form->Edit->OnKeyPress = TKeyPressEvent(&handler, &KeyBytes::KeyPress);
+    QWidget* edit = WidgetOf(*form->Edit);
+    QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_Eacute, QString::fromUtf8("é"), Qt::NoModifier);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClick(edit, Qt::Key_Enter);
+    EXPECT_EQ(handler.keys, "\xE9\r\r");
+    EXPECT_EQ(handler.senders, 3);
+    EXPECT_EQ(form->Edit->Text(), "\xE9");
+}
+
+TEST_F(ControlTest, NavigationKeysAreNoCharacters)
+{
+    KeyBytes handler;
+    form->Edit->SetText("ab");
+    form->Edit->OnKeyPress = TKeyPressEvent(&handler, &KeyBytes::KeyPress);
+    QWidget* edit = WidgetOf(*form->Edit);
+    QTest::keyClick(edit, Qt::Key_Left);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    EXPECT_EQ(handler.keys, "");
+    EXPECT_EQ(form->Edit->Text(), "a");
+}
+
+TEST_F(ControlTest, TextIsLatin1BothWays)
+{
+    form->Edit->SetText("caf\xE9");
+    EXPECT_EQ(static_cast<QLineEdit*>(WidgetOf(*form->Edit))->text(), QString::fromUtf8("café"));
+    static_cast<QLineEdit*>(WidgetOf(*form->Edit))->setText(QString::fromUtf8("€"));
+    EXPECT_EQ(form->Edit->Text(), "?");
+}
+
+TColor LineColor(TRichEdit& rich, int line)
+{
+    int start = 0;
+    for (int i = 0; i < line; ++i)
+        start += static_cast<int>(rich.Lines()->Strings(i).size()) + 1;
+    rich.SetSelStart(start);
+    rich.SetSelLength(static_cast<int>(rich.Lines()->Strings(line).size()));
+    return rich.SelAttributes()->Color();
+}
+
+void AddInColor(TRichEdit& rich, const ByteString& text, TColor color)
+{
+    rich.SetSelStart(rich.GetTextLen());
+    rich.SetSelLength(0);
+    rich.SelAttributes()->SetColor(color);
+    rich.Lines()->Add(text);
+}
+
+TEST_F(ControlTest, EachAddedLineKeepsTheColourOfTheInsertionPoint)
+{
+    TRichEdit& rich = *form->Rich;
+    AddInColor(rich, "AT", clBlue);
+    AddInColor(rich, "4F 4B 0D 0A ", clBlack);
+    AddInColor(rich, "", clBlue);
+    AddInColor(rich, "", clBlack);
+    AddInColor(rich, "Hello", clBlue);
+    ASSERT_EQ(rich.Lines()->Count(), 5);
+    EXPECT_EQ(rich.Lines()->Strings(0), "AT");
+    EXPECT_EQ(rich.Lines()->Strings(1), "4F 4B 0D 0A ");
+    EXPECT_EQ(rich.Lines()->Strings(4), "Hello");
+    const TColor expected[] = {clBlue, clBlack, clBlue, clBlack, clBlue};
+    for (int line = 0; line < 5; ++line)
+        EXPECT_EQ(LineColor(rich, line), expected[line]) << "line " << line;
+}
+
+TEST_F(ControlTest, TextWithoutAColourReadsAsTheFontColour)
+{
+    form->Rich->Lines()->Add("plain");
+    EXPECT_EQ(LineColor(*form->Rich, 0), clWindowText);
+}
+
+TEST_F(ControlTest, TextLengthAndSelectionCountALineBreakAsOne)
+{
+    TRichEdit& rich = *form->Rich;
+    EXPECT_EQ(rich.GetTextLen(), 0);
+    EXPECT_EQ(rich.Lines()->Count(), 0);
+    rich.Lines()->Add("AT");
+    rich.Lines()->Add("");
+    rich.Lines()->Add("OK");
+    EXPECT_EQ(rich.GetTextLen(), 7);
+    rich.SetSelStart(4);
+    rich.SetSelLength(2);
+    EXPECT_EQ(rich.SelStart(), 4);
+    EXPECT_EQ(rich.SelLength(), 2);
+    rich.SetSelStart(100);
+    EXPECT_EQ(rich.SelStart(), 7);
+    EXPECT_EQ(rich.SelLength(), 0);
+}
+
+TEST_F(ControlTest, TypedTextTakesTheInsertionColour)
+{
+    TRichEdit& rich = *form->Rich;
+    rich.Lines()->Add("first");
+    AddInColor(rich, "second", clBlack);
+    rich.SetSelStart(rich.GetTextLen());
+    rich.SelAttributes()->SetColor(clBlue);
+    QTest::keyClicks(WidgetOf(rich), "typed");
+    EXPECT_EQ(rich.Lines()->Strings(2), "typed");
+    EXPECT_EQ(LineColor(rich, 2), clBlue);
+}
+
+TEST_F(ControlTest, ClickRunsWhateverHandlerIsBoundAtThatMoment)
+{
+    form->Button->OnClick = TNotifyEvent(form, &TestForm::Clicked);
+    QTest::mouseClick(WidgetOf(*form->Button), Qt::LeftButton);
+    QTest::mouseClick(WidgetOf(*form->Button), Qt::LeftButton);
+    EXPECT_EQ(form->Clicks, 1);
+    EXPECT_EQ(form->LaterClicks, 1);
+}
+
+TEST_F(ControlTest, ComboBoxItemsAndSelection)
+{
+    auto* combo = new TComboBox(form);
+    combo->SetParent(form);
+    combo->SetStyle(csDropDownList);
+    combo->Items()->Add("9600");
+    combo->Items()->Add("115200");
+    EXPECT_EQ(combo->ItemIndex(), -1);
+    EXPECT_EQ(combo->Text(), "");
+    combo->SetItemIndex(1);
+    EXPECT_EQ(combo->Text(), "115200");
+    EXPECT_EQ(combo->Items()->Count(), 2);
+    EXPECT_EQ(combo->Items()->Strings(0), "9600");
+}
+
+TEST_F(ControlTest, FirstInTabOrderHasTheFocusAndTabWalksTheOrder)
+{
+    form->Rich->SetTabOrder(0);
+    EXPECT_EQ(form->Rich->TabOrder(), 0);
+    EXPECT_EQ(form->Edit->TabOrder(), 1);
+    EXPECT_EQ(form->Button->TabOrder(), 2);
+    delete form;
+    form = new TestForm(nullptr);
+    form->Button->SetTabOrder(0);
+    form->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(WidgetOf(*form)));
+    EXPECT_TRUE(form->Button->Focused());
+    QTest::keyClick(WidgetOf(*form->Button), Qt::Key_Tab);
+    EXPECT_TRUE(form->Edit->Focused());
+    QTest::keyClick(WidgetOf(*form->Edit), Qt::Key_Tab);
+    EXPECT_TRUE(form->Rich->Focused());
+    QTest::keyClick(WidgetOf(*form->Rich), Qt::Key_Tab);
+    EXPECT_TRUE(form->Button->Focused());
+}
+
+TEST_F(ControlTest, LabelWithoutAutoSizeKeepsItsBounds)
+{
+    auto* label = new TLabel(form);
+    label->SetParent(form);
+    label->SetAutoSize(false);
+    label->SetBounds(8, 8, 33, 21);
+    label->SetCaption("A much longer caption than fits");
+    EXPECT_EQ(label->Width(), 33);
+    EXPECT_EQ(label->Height(), 21);
+    label->SetAutoSize(true);
+    EXPECT_GT(label->Width(), 33);
+}
+
+TEST_F(ControlTest, ErrorInAHandlerIsReportedInABoxAndTheProgramGoesOn)
+{
+    ModalBoxCloser closer;
+    bool after = false;
+    RunHandler([] { throw std::runtime_error("it broke"); });
+    after = true;
+    EXPECT_TRUE(after);
+    ASSERT_TRUE(closer.seen);
+    EXPECT_EQ(closer.text, "it broke");
+    EXPECT_EQ(closer.caption, "comline");
+    EXPECT_EQ(closer.buttonCount, 1);
+    EXPECT_EQ(closer.icon, QMessageBox::NoIcon);
+}
+
+TEST_F(ControlTest, ErrorOfAnUnknownKindIsReportedToo)
+{
+    ModalBoxCloser closer;
+    RunHandler([] { throw 42; });
+    ASSERT_TRUE(closer.seen);
+    EXPECT_EQ(closer.text, "An error of an unknown kind occurred");
+}
+
+TEST_F(ControlTest, ErrorInAKeyHandlerSwallowsTheKey)
+{
+    struct Raiser {
+        void KeyPress(TObject*, char&) { throw std::runtime_error("no keys"); }
+    } raiser;
+    form->Edit->OnKeyPress = TKeyPressEvent(&raiser, &Raiser::KeyPress);
+    ModalBoxCloser closer;
+    QTest::keyClicks(WidgetOf(*form->Edit), "a");
+    EXPECT_TRUE(closer.seen);
+    EXPECT_EQ(form->Edit->Text(), "");
+}
+
+TEST_F(ControlTest, MessageBoxHasTheTextCaptionAndOneOkButton)
+{
+    ModalBoxCloser closer;
+    EXPECT_EQ(Application->MessageBox("Could not \xE9", "Com Error", MB_OK), IDOK);
+    ASSERT_TRUE(closer.seen);
+    EXPECT_EQ(closer.text, QString::fromUtf8("Could not é"));
+    EXPECT_EQ(closer.caption, "Com Error");
+    EXPECT_EQ(closer.buttonCount, 1);
+    EXPECT_EQ(closer.icon, QMessageBox::NoIcon);
+}
+
+TEST(Application, CreateFormRunsOnCreateWithTheFormAndShowsTheMainForm)
+{
+    TestForm* created = nullptr;
+    Application->CreateForm(created);
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(created->CreateSender, created);
+    EXPECT_EQ(Application->MainForm(), created);
+    EXPECT_TRUE(created->Visible());
+    EXPECT_TRUE(WidgetOf(*created)->isVisible());
+    delete created;
+    EXPECT_EQ(Application->MainForm(), nullptr);
+}
+
+}
