@@ -49,6 +49,8 @@ void resetEvent(HANDLE event)
 
 }
 
+// A name would share the event with other processes; the link's event is unnamed, and a name
+// given here is not looked at.
 HANDLE CreateEventA(void*, BOOL manualReset, BOOL initialState, LPCSTR)
 {
     return serial::addHandle(std::make_shared<serial::Event>(manualReset != FALSE, initialState != FALSE));

@@ -17,10 +17,7 @@ public:
 HANDLE addHandle(std::shared_ptr<HandleObject> object);
 
 // The object behind a handle, kept alive for the caller even if the handle is closed meanwhile;
-// null if the handle is not open or is not of that kind.
-template <typename Kind>
-std::shared_ptr<Kind> findHandle(HANDLE handle);
-
+// null if the handle is not open (or, for findHandle, is not of that kind).
 std::shared_ptr<HandleObject> findAnyHandle(HANDLE handle);
 
 template <typename Kind>

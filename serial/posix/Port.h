@@ -9,6 +9,7 @@
 #include <memory>
 #include <poll.h>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <variant>

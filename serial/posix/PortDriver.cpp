@@ -4,8 +4,8 @@
 #include "ErrorCodes.h"
 #include "SystemCalls.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 
 namespace serial {

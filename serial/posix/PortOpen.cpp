@@ -56,6 +56,8 @@ std::variant<std::shared_ptr<Port>, DWORD> Port::open(const std::string& deviceP
 
 }
 
+// A port is always opened for overlapped reading and writing and never shared, which is how the
+// link asks for it: the access, sharing and flag arguments change nothing.
 HANDLE CreateFileA(LPCSTR fileName, DWORD, DWORD, void*, DWORD creationDisposition, DWORD, HANDLE)
 {
     if (creationDisposition != OPEN_EXISTING) {

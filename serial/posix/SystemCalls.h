@@ -10,8 +10,9 @@ struct termios;
 
 namespace serial {
 
-// One entry per call, with the real call's meaning, result and errno. The layer never calls the
-// system directly: it goes through the retrying wrappers below, which use the table in force.
+// One entry per call, with the real call's meaning, result and errno. Every call the layer makes
+// on a device, its wake-up eventfd or a device path goes through the retrying wrappers below,
+// which use the table in force. (Looking up the port map only reads a directory, and does not.)
 struct SystemCalls {
     int (*open)(const char* path, int flags);
     int (*close)(int fd);

@@ -51,9 +51,10 @@ TEST_F(Write, CompletesInTheBackgroundInOrderWhileTheDeviceReadsSlowly)
     EXPECT_FALSE(GetOverlappedResult(port, &overlapped, &written, FALSE));
     EXPECT_EQ(GetLastError(), ERROR_IO_INCOMPLETE);
 
+    const std::size_t total = large.size() + 4;
     std::string got;
-    while (got.size() < large.size() + 4) {
-        const std::string chunk = device.receive(4096, 5000ms);
+    while (got.size() < total) {
+        const std::string chunk = device.receive(std::min<std::size_t>(4096, total - got.size()), 5000ms);
         ASSERT_FALSE(chunk.empty());
         got += chunk;
         std::this_thread::sleep_for(1ms);
