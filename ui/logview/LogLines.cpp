@@ -179,7 +179,7 @@ void LogLines::ReplaceInPlace(std::size_t line, std::size_t from, std::size_t to
     const std::size_t length = LineLength(line);
     char* bytes = chunk.data() + record.offset;
     std::memmove(bytes + from + text.size(), bytes + to, length - to);
-    std::memcpy(bytes + from, text.data(), text.size());
+    text.copy(bytes + from, text.size());
     waste_ += (to - from) - text.size();
 }
 

@@ -1,6 +1,7 @@
 // Typing, deleting and pasting in the log, checked as tables and against a plain string on random edits.
 #include <functional>
 #include <random>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,9 @@ struct EditCase {
     std::vector<std::string> after;
     std::uint64_t caret;
 };
+
+// The case's name alone, so that test names stay short in listings.
+void PrintTo(const EditCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 void Type(LogDocument& document, const char* text) { document.InsertText(text); }
 

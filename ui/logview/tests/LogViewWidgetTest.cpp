@@ -4,9 +4,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include "LogView.h"
@@ -172,6 +174,26 @@ TEST_F(LogViewTest, PaintsTheRowsInTheirLinesColours)
     }
     EXPECT_TRUE(blue);
     EXPECT_EQ(image.pixelColor(view_.viewport()->width() - 5, view_.viewport()->height() - 5), QColor(Qt::white));
+}
+
+TEST(LogViewFocusTest, TakesTheFocusByTabAndByClick)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* input = new QLineEdit(&window);
+    auto* view = new LogView(&window);
+    layout->addWidget(input);
+    layout->addWidget(view);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    input->setFocus();
+    QTest::keyClick(input, Qt::Key_Tab);
+    EXPECT_TRUE(view->hasFocus());
+    input->setFocus();
+    ASSERT_TRUE(input->hasFocus());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_TRUE(view->hasFocus());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Scroll rows mapped to lines and rows within them, checked against counting every row from the top.
 #include <random>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,9 @@ struct RowCase {
     std::size_t width;
     std::size_t newWidth;
 };
+
+// The case's name alone, so that test names stay short in listings.
+void PrintTo(const RowCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class RowIndexTest : public testing::TestWithParam<RowCase> {
 protected:
