@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "ByteString.h"
-#include "LogLines.h"
+#include "LogText.h"
 #include "RowIndex.h"
 
 // A place in the text as a line and a column within it.
@@ -32,7 +32,7 @@ class LogDocument {
 public:
     LogDocument() : rows_(lines_) {}
 
-    const LogLines& Lines() const { return lines_; }
+    const LogText& Lines() const { return lines_; }
     const RowIndex& Rows() const { return rows_; }
     std::uint64_t TextLength() const { return lines_.TextLength(); }
 
@@ -78,7 +78,7 @@ private:
     void TakeColourAtCaret();
     void InsertLines(TextPlace at, std::string_view text);
 
-    LogLines lines_;
+    LogText lines_;
     RowIndex rows_;
     std::uint64_t caret_ = 0;
     std::uint64_t anchor_ = 0;

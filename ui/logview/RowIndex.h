@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "LogLines.h"
+#include "LogText.h"
 
 // A row of the log: the line it belongs to, its number within that line, and
 // the columns [begin, end) of the line it shows.
@@ -26,7 +26,7 @@ struct LogRow {
 // walks at most 64 rows instead of the whole line.
 class RowIndex {
 public:
-    explicit RowIndex(const LogLines& lines) : lines_(lines) {}
+    explicit RowIndex(const LogText& lines) : lines_(lines) {}
 
     std::size_t Width() const { return width_; }
     void SetWidth(std::size_t columns);
@@ -51,7 +51,7 @@ private:
     std::size_t Remember(std::size_t line);
     const std::vector<std::uint32_t>* StartsOf(std::size_t line) const;
 
-    const LogLines& lines_;
+    const LogText& lines_;
     std::size_t width_ = 80;
     std::vector<std::uint64_t> ends_;
     mutable std::unordered_map<std::size_t, std::vector<std::uint32_t>> rowStarts_;

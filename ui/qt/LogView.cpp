@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <limits>
 
 #include <QClipboard>
@@ -19,8 +20,12 @@ namespace {
 constexpr int kMargin = 2;
 constexpr int kFontPixels = 12;
 
-QColor ToQColor(LogColor colour)
+// A colour with 0x80 in its top byte names a system colour; the log's text
+// colour then serves for all of them.
+QColor ToQColor(LogColor colour, const QPalette& palette)
 {
+    if ((colour & 0xFF000000) == 0x80000000)
+        return palette.color(QPalette::Text);
     return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
 }
 
@@ -65,8 +70,13 @@ LogView::LogView(QWidget* parent) : QAbstractScrollArea(parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setAutoFillBackground(false);
-    UseFixedPitchFont();
-    FitWidth();
+    QFont fixed(QStringLiteral("monospace"));
+    fixed.setStyleHint(QFont::TypeWriter);
+    fixed.setFixedPitch(true);
+    fixed.setKerning(false);
+    fixed.setPixelSize(kFontPixels);
+    setFont(fixed);
+    FitFont();
 }
 
 std::uint64_t LogView::TopRow() const
@@ -195,23 +205,31 @@ void LogView::scrollContentsBy(int, int)
     ScrollToRow(bar->value() == bar->maximum() ? LastTopRow() : value * scrollScale_);
 }
 
+void LogView::changeEvent(QEvent* event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        FitFont();
+}
+
 // Fixed-pitch fonts here have fractional advances (7.19 pixels at 12); letter
 // spacing rounds each character's advance to whole pixels, so that column n
-// starts at n times the character width however long the row.
-void LogView::UseFixedPitchFont()
+// starts at n times the character width however long the row. Setting the
+// spaced font comes back here through the font change.
+void LogView::FitFont()
 {
-    QFont fixed(QStringLiteral("monospace"));
-    fixed.setStyleHint(QFont::TypeWriter);
-    fixed.setFixedPitch(true);
-    fixed.setKerning(false);
-    fixed.setPixelSize(kFontPixels);
-    const qreal advance = QFontMetricsF(fixed).horizontalAdvance(QLatin1Char('M'));
-    fixed.setLetterSpacing(QFont::AbsoluteSpacing, qRound(advance) - advance);
-    setFont(fixed);
+    QFont fixed = font();
+    const qreal advance = QFontMetricsF(fixed).horizontalAdvance(QStringLiteral("M"));
+    if (fixed.letterSpacingType() != QFont::AbsoluteSpacing && std::abs(advance - qRound(advance)) > 0.01) {
+        fixed.setLetterSpacing(QFont::AbsoluteSpacing, qRound(advance) - advance);
+        setFont(fixed);
+        return;
+    }
     const QFontMetrics metrics(fixed);
-    charWidth_ = std::max(1, metrics.horizontalAdvance(QLatin1Char('M')));
+    charWidth_ = std::max(1, metrics.horizontalAdvance(QStringLiteral("M")));
     rowHeight_ = std::max(1, metrics.height());
     ascent_ = metrics.ascent();
+    FitWidth();
 }
 
 bool LogView::MoveByKey(const QKeyEvent* event)
@@ -345,7 +363,7 @@ void LogView::FitWidth()
 // an edit may have removed them, and then the nearest that is left serves.
 void LogView::DocumentChanged()
 {
-    const LogLines& lines = document_.Lines();
+    const LogText& lines = document_.Lines();
     if (lines.Count() == 0) {
         topLine_ = 0;
         topRowOfLine_ = 0;
@@ -388,9 +406,9 @@ void LogView::SyncScrollBar()
 
 void LogView::PaintRow(QPainter& painter, const LogRow& row, int y) const
 {
-    const LogLines& lines = document_.Lines();
+    const LogText& lines = document_.Lines();
     const QString shown = ShownRow(lines.Line(row.line).substr(row.begin, row.end - row.begin));
-    painter.setPen(ToQColor(lines.Colour(row.line)));
+    painter.setPen(ToQColor(lines.Colour(row.line), palette()));
     painter.drawText(kMargin, y + ascent_, shown);
 
     const std::uint64_t rowStart = lines.LineStart(row.line) + row.begin;

@@ -43,10 +43,11 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    void UseFixedPitchFont();
+    void FitFont();
     bool MoveByKey(const QKeyEvent* event);
     bool EditByKey(const QKeyEvent* event);
     void MoveCaret(std::uint64_t position, bool extend);

@@ -18,7 +18,7 @@ namespace {
 std::string TextOf(const LogView& view)
 {
     std::string text;
-    const LogLines& lines = view.Document().Lines();
+    const LogText& lines = view.Document().Lines();
     for (std::size_t line = 0; line < lines.Count(); ++line)
         text += (line > 0 ? "\n" : "") + std::string(lines.Line(line));
     return text;

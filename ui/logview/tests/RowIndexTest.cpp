@@ -13,7 +13,7 @@
 namespace {
 
 // Every row of the log in order, found by walking each line from its start.
-std::vector<LogRow> AllRows(const LogLines& lines, std::size_t width)
+std::vector<LogRow> AllRows(const LogText& lines, std::size_t width)
 {
     std::vector<LogRow> rows;
     for (std::size_t line = 0; line < lines.Count(); ++line) {

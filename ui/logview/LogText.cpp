@@ -1,5 +1,5 @@
 // The log's text: lines of 8-bit characters, each in one colour, kept in a few large chunks.
-#include "LogLines.h"
+#include "LogText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,30 +13,30 @@ constexpr std::size_t kLongLine = kChunkBytes / 4;
 
 } // namespace
 
-std::uint64_t LogLines::TextLength() const
+std::uint64_t LogText::TextLength() const
 {
     return records_.empty() ? 0 : bytes_ + records_.size() - 1;
 }
 
-std::size_t LogLines::LineLength(std::size_t line) const
+std::size_t LogText::LineLength(std::size_t line) const
 {
     const std::uint64_t end = line + 1 < Count() ? starts_[line + 1] - 1 : TextLength();
     return static_cast<std::size_t>(end - starts_[line]);
 }
 
-std::string_view LogLines::Line(std::size_t line) const
+std::string_view LogText::Line(std::size_t line) const
 {
     const Record& record = records_[line];
     return {chunks_[record.chunk].data() + record.offset, LineLength(line)};
 }
 
-std::size_t LogLines::LineAt(std::uint64_t position) const
+std::size_t LogText::LineAt(std::uint64_t position) const
 {
     const auto after = std::upper_bound(starts_.begin(), starts_.end(), position);
     return static_cast<std::size_t>(after - starts_.begin()) - 1;
 }
 
-std::size_t LogLines::HeldBytes() const
+std::size_t LogText::HeldBytes() const
 {
     std::size_t held = chunks_.capacity() * sizeof(std::string);
     for (const std::string& chunk : chunks_)
@@ -44,7 +44,7 @@ std::size_t LogLines::HeldBytes() const
     return held + records_.capacity() * sizeof(Record) + starts_.capacity() * sizeof(std::uint64_t);
 }
 
-void LogLines::Append(ByteString text, LogColor colour)
+void LogText::Append(ByteString text, LogColor colour)
 {
     if (text.size() <= kLongLine) {
         Insert(Count(), text, colour);
@@ -57,7 +57,7 @@ void LogLines::Append(ByteString text, LogColor colour)
     InsertRecord(Count(), chunks_.size() - 1, 0, length, colour);
 }
 
-void LogLines::Insert(std::size_t line, std::string_view text, LogColor colour)
+void LogText::Insert(std::size_t line, std::string_view text, LogColor colour)
 {
     const std::size_t chunk = ChunkWithRoom(text.size());
     const std::size_t offset = chunks_[chunk].size();
@@ -65,7 +65,7 @@ void LogLines::Insert(std::size_t line, std::string_view text, LogColor colour)
     InsertRecord(line, chunk, offset, text.size(), colour);
 }
 
-void LogLines::InsertRecord(std::size_t line, std::size_t chunk, std::size_t offset, std::size_t length, LogColor colour)
+void LogText::InsertRecord(std::size_t line, std::size_t chunk, std::size_t offset, std::size_t length, LogColor colour)
 {
     const std::uint64_t start = line < Count() ? starts_[line] : TextLength() + (Count() > 0);
     const Record record{static_cast<std::uint32_t>(chunk), static_cast<std::uint32_t>(offset), colour};
@@ -75,7 +75,7 @@ void LogLines::InsertRecord(std::size_t line, std::size_t chunk, std::size_t off
     bytes_ += length;
 }
 
-void LogLines::Replace(std::size_t line, std::size_t from, std::size_t to, std::string_view text)
+void LogText::Replace(std::size_t line, std::size_t from, std::size_t to, std::string_view text)
 {
     const bool grows = text.size() > to - from;
     if (grows && !EndsChunk(line))
@@ -88,7 +88,7 @@ void LogLines::Replace(std::size_t line, std::size_t from, std::size_t to, std::
     CompactIfWasteful();
 }
 
-void LogLines::Split(std::size_t line, std::size_t column)
+void LogText::Split(std::size_t line, std::size_t column)
 {
     Record next = records_[line];
     next.offset += static_cast<std::uint32_t>(column);
@@ -97,7 +97,7 @@ void LogLines::Split(std::size_t line, std::size_t column)
     ShiftStarts(line + 2, 1);
 }
 
-void LogLines::Join(std::size_t line)
+void LogText::Join(std::size_t line)
 {
     const std::size_t next = line + 1;
     const Record& first = records_[line];
@@ -118,7 +118,7 @@ void LogLines::Join(std::size_t line)
     ShiftStarts(next, shift);
 }
 
-void LogLines::Erase(std::size_t first, std::size_t count)
+void LogText::Erase(std::size_t first, std::size_t count)
 {
     std::uint64_t removed = 0;
     for (std::size_t line = first; line < first + count; ++line)
@@ -131,7 +131,7 @@ void LogLines::Erase(std::size_t first, std::size_t count)
     CompactIfWasteful();
 }
 
-std::size_t LogLines::ChunkWithRoom(std::size_t size)
+std::size_t LogText::ChunkWithRoom(std::size_t size)
 {
     if (size > kLongLine)
         return NewChunk(size);
@@ -140,14 +140,14 @@ std::size_t LogLines::ChunkWithRoom(std::size_t size)
     return open_;
 }
 
-std::size_t LogLines::NewChunk(std::size_t capacity)
+std::size_t LogText::NewChunk(std::size_t capacity)
 {
     chunks_.emplace_back().reserve(capacity);
     return chunks_.size() - 1;
 }
 
 // The line moves to a chunk with room for it; what it leaves behind is waste.
-void LogLines::Relocate(std::size_t line, std::size_t from, std::size_t to, std::string_view text)
+void LogText::Relocate(std::size_t line, std::size_t from, std::size_t to, std::string_view text)
 {
     const std::size_t length = LineLength(line);
     const std::size_t chunk = ChunkWithRoom(length - (to - from) + text.size());
@@ -163,7 +163,7 @@ void LogLines::Relocate(std::size_t line, std::size_t from, std::size_t to, std:
     waste_ += length;
 }
 
-void LogLines::ReplaceInPlace(std::size_t line, std::size_t from, std::size_t to, std::string_view text)
+void LogText::ReplaceInPlace(std::size_t line, std::size_t from, std::size_t to, std::string_view text)
 {
     const Record& record = records_[line];
     std::string& chunk = chunks_[record.chunk];
@@ -183,25 +183,25 @@ void LogLines::ReplaceInPlace(std::size_t line, std::size_t from, std::size_t to
     waste_ += (to - from) - text.size();
 }
 
-bool LogLines::EndsChunk(std::size_t line) const
+bool LogText::EndsChunk(std::size_t line) const
 {
     const Record& record = records_[line];
     return record.offset + LineLength(line) == chunks_[record.chunk].size();
 }
 
-void LogLines::ShiftStarts(std::size_t from, std::int64_t delta)
+void LogText::ShiftStarts(std::size_t from, std::int64_t delta)
 {
     for (std::size_t line = from; line < starts_.size(); ++line)
         starts_[line] += static_cast<std::uint64_t>(delta);
 }
 
-void LogLines::CompactIfWasteful()
+void LogText::CompactIfWasteful()
 {
     if (waste_ > kChunkBytes && waste_ > bytes_ / 2)
         Compact();
 }
 
-void LogLines::Compact()
+void LogText::Compact()
 {
     std::vector<std::string> old;
     old.swap(chunks_);

@@ -22,7 +22,7 @@ using LogColor = std::uint32_t;
 // to the last chunk; the space it leaves is reclaimed by compacting once such
 // space outweighs half the text. Views returned by Line() hold until the next
 // change.
-class LogLines {
+class LogText {
 public:
     std::size_t Count() const { return records_.size(); }
     std::uint64_t TextLength() const;
