@@ -4,13 +4,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <thread>
 #include <vector>
 
 #include <QCoreApplication>
 
 #include "Com.h"
 #include "PtyDevice.h"
+#include "Sequence.h"
+#include "SimDevice.h"
 
 namespace {
 
@@ -24,6 +25,12 @@ double CpuSeconds()
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
+
+class Collector {
+public:
+    ByteString bytes;
+    void Receive(const ByteString& text) { bytes += text; }
+};
 
 class Counter {
 public:
@@ -40,29 +47,32 @@ template <typename Condition>
 void PumpUntil(Condition condition)
 {
     while (!condition())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
-// The device writes as fast as the pty takes it; the figures include the
-// device's own writing, which runs in this process too.
+// comline-sim, a process of its own, sends its DUMP sequence as fast as the
+// pty takes it; the CPU figure is this process's: the link and the serial layer.
 void Flood(std::size_t size)
 {
-    PtyDevice device{5};
+    SimDevice device{5};
     TCom com;
-    Counter counter;
+    Collector collector;
     com.LineMode = false;
-    com.OnReceive = TReceiveEvent(&counter, &Counter::Receive);
+    com.OnReceive = TReceiveEvent(&collector, &Collector::Receive);
     com.Open(5);
-    const ByteString data(size, '\x55');
+    com.SetBaudRate(256000);
     const double cpuStart = CpuSeconds();
     const auto start = Clock::now();
-    std::thread writer([&] { device.Write(data); });
-    PumpUntil([&] { return counter.bytes >= size; });
-    writer.join();
-    const double seconds = std::chrono::duration<double>(counter.last - start).count();
+    com.SendLine("DUMP " + std::to_string(size));
+    PumpUntil([&] { return collector.bytes.size() >= size; });
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double cpu = CpuSeconds() - cpuStart;
+    ByteString expected(size, '\0');
+    sim::FillDumpSequence(0, reinterpret_cast<unsigned char*>(expected.data()), size);
     const double megabytes = static_cast<double>(size) / 1e6;
-    std::printf("flood %zu bytes: %.2f MB/s, %.4f CPU s per MB (link, layer and device together)\n", size,
-                megabytes / seconds, (CpuSeconds() - cpuStart) / megabytes);
+    std::printf("flood of %zu bytes from comline-sim: %.2f MB/s, %.4f CPU s per MB in the terminal's process, %s\n",
+                size, megabytes / seconds, cpu / megabytes,
+                collector.bytes == expected ? "every byte as sent" : "BYTES DIFFER");
 }
 
 void BurstLatency(int bursts)

@@ -219,6 +219,7 @@ TEST_F(LinkTest, BlockedWriteReturnsWithinItsBound)
     const auto start = std::chrono::steady_clock::now();
     const DWORD written = com.SendLine(line);
     const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GT(written, 0u);
     EXPECT_LT(written, line.size() + 1);
     EXPECT_LT(took, 30s);
     EXPECT_EQ(device.Read(written, 10s), ByteString(written, 'x'));

@@ -6,7 +6,6 @@
 #include <pty.h>
 #include <stdexcept>
 #include <stdlib.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -30,10 +29,6 @@ PtyDevice::PtyDevice(int port)
     if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0)
         throw SystemError("openpty");
     slavePath_ = name;
-    termios raw{};
-    tcgetattr(master_, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(master_, TCSANOW, &raw);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     linkPath_ = directory_ + "/COM" + std::to_string(port);
     std::filesystem::create_symlink(slavePath_, linkPath_);

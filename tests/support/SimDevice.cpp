@@ -1,0 +1,59 @@
+// The simulated device, comline-sim, run as a child process.
+#include "SimDevice.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+SimDevice::SimDevice(int port, const std::string& logFile)
+{
+    char pattern[] = "/tmp/comline-sim-ports-XXXXXX";
+    if (!mkdtemp(pattern))
+        throw std::runtime_error("mkdtemp failed");
+    directory_ = pattern;
+    setenv("COMLINE_PORTS", directory_.c_str(), 1);
+    std::vector<std::string> arguments{COMLINE_SIM_PATH, "--port", std::to_string(port)};
+    if (!logFile.empty())
+        arguments.insert(arguments.end(), {"--log", logFile});
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        throw std::runtime_error("cannot start comline-sim");
+    const auto link = std::filesystem::path(directory_) / ("COM" + std::to_string(port));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!std::filesystem::is_symlink(link)) {
+        if (std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error("comline-sim did not publish its port");
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+SimDevice::~SimDevice()
+{
+    Stop();
+    std::error_code ignored;
+    std::filesystem::remove_all(directory_, ignored);
+}
+
+bool SimDevice::Stop()
+{
+    if (pid_ < 0)
+        return true;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
