@@ -83,7 +83,12 @@ void RowIndex::Splice(std::size_t first, std::size_t oldCount, std::size_t newCo
     // so do those of the lines after them if their numbers change.
     const bool renumbered = oldCount != newCount && first + oldCount < ends_.size();
     const std::size_t touchedEnd = renumbered ? ends_.size() : first + std::max(oldCount, newCount);
-    std::erase_if(rowStarts_, [&](const auto& entry) { return entry.first >= first && entry.first < touchedEnd; });
+    if (touchedEnd - first < rowStarts_.size()) {
+        for (std::size_t line = first; line < touchedEnd; ++line)
+            rowStarts_.erase(line);
+    } else {
+        std::erase_if(rowStarts_, [&](const auto& entry) { return entry.first >= first && entry.first < touchedEnd; });
+    }
 
     const std::uint64_t before = FirstRow(first);
     const std::uint64_t oldEnd = oldCount > 0 ? ends_[first + oldCount - 1] : before;
