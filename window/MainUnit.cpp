@@ -1,0 +1,66 @@
+// Unit MainUnit: the terminal window's handlers.
+#include "MainUnit.h"
+
+#include "Application.h"
+#include "Com.h"
+#include "SysUtils.h"
+#include "TrafficRendering.h"
+
+TCom* ComLink = nullptr;
+TMainForm* MainForm = nullptr;
+
+void TMainForm::FormCreate(TObject*)
+{
+    ComLink = new TCom();
+    ComLink->LineMode = false;
+    ComLink->OnReceive = TReceiveEvent(this, &TMainForm::ComReceive);
+    BaudCombo->SetItemIndex(0);
+}
+
+void TMainForm::LineEditKeyPress(TObject*, char& key)
+{
+    if (key != '\r')
+        return;
+    key = 0;
+    AddLogLine(LineEdit->Text(), clBlue);
+    ComLink->SendLine(LineEdit->Text());
+}
+
+// The port number's low 8 bits pick the port, so 261 opens port 5.
+void TMainForm::ConnectClick(TObject*)
+{
+    int port = StrToInt(PortEdit->Text());
+    if (ComLink->Open(static_cast<unsigned char>(port & 0xFF))) {
+        if (BaudCombo->ItemIndex() != -1)
+            ComLink->SetBaudRate(StrToInt(BaudCombo->Text()));
+        ConnectButton->SetCaption("Disconnect");
+        ConnectButton->OnClick = TNotifyEvent(this, &TMainForm::DisconnectClick);
+    } else {
+        Application->MessageBox("Could not connect. Please check your Com port settings.", "Com Error", MB_OK);
+    }
+}
+
+void TMainForm::DisconnectClick(TObject*)
+{
+    ComLink->Close();
+    ConnectButton->SetCaption("Connect");
+    ConnectButton->OnClick = TNotifyEvent(this, &TMainForm::ConnectClick);
+}
+
+// The line takes the colour of the insertion point at the end of the log.
+void TMainForm::AddLogLine(const ByteString& text, TColor color)
+{
+    MainRich->SetSelStart(MainRich->GetTextLen());
+    MainRich->SetSelLength(0);
+    MainRich->SelAttributes()->SetColor(color);
+    ByteString shown;
+    DisplayText(text, shown);
+    MainRich->Lines()->Add(shown);
+    MainRich->SetFocus();
+    LineEdit->SetFocus();
+}
+
+void TMainForm::ComReceive(const ByteString& text)
+{
+    AddLogLine(text, clBlack);
+}

@@ -1,0 +1,209 @@
+// The terminal against a pseudo-terminal device: typed lines, replies, connecting and its errors.
+#include <chrono>
+#include <ostream>
+#include <vector>
+
+#include <QTest>
+
+#include "MainFormFixture.h"
+#include "ModalBox.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Real key events into the input line; '\r' is the Enter key.
+void Type(const ByteString& keys)
+{
+    QWidget* edit = WidgetOf(*MainForm->LineEdit);
+    for (char key : keys) {
+        if (key == '\r')
+            QTest::keyClick(edit, Qt::Key_Return);
+        else if (static_cast<unsigned char>(key) < 128)
+            QTest::keyClick(edit, key);
+        else
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(QChar::fromLatin1(key)), Qt::NoModifier);
+    }
+}
+
+void ClickButton()
+{
+    QTest::mouseClick(WidgetOf(*MainForm->ConnectButton), Qt::LeftButton);
+}
+
+// The colour of a line by the format set on it; text without one reads as
+// the font's colour (clWindowText), never as black.
+TColor LineColor(int line)
+{
+    TRichEdit& log = *MainForm->MainRich;
+    int start = 0;
+    for (int i = 0; i < line; ++i)
+        start += static_cast<int>(log.Lines()->Strings(i).size()) + 1;
+    log.SetSelStart(start);
+    log.SetSelLength(static_cast<int>(log.Lines()->Strings(line).size()));
+    return log.SelAttributes()->Color();
+}
+
+bool WaitForLines(int count)
+{
+    return QTest::qWaitFor([count] { return MainForm->MainRich->Lines()->Count() >= count; }, 5000);
+}
+
+struct SendCase {
+    const char* name;
+    ByteString keys;
+    bool connected;
+    std::vector<ByteString> lines;
+    ByteString wire;
+};
+
+void PrintTo(const SendCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class SendTest : public MainFormTest, public testing::WithParamInterface<SendCase> {};
+
+TEST_P(SendTest, EachEnterShowsTheLineInBlueAndSendsItWithCarriageReturn)
+{
+    const SendCase& c = GetParam();
+    if (c.connected)
+        ClickButton();
+    Type(c.keys);
+    ByteString wire = device.Read(c.wire.size(), 5s);
+    wire += device.Drain(100ms);
+    EXPECT_EQ(wire, c.wire);
+    ASSERT_EQ(MainForm->MainRich->Lines()->Count(), static_cast<int>(c.lines.size()));
+    for (std::size_t i = 0; i < c.lines.size(); ++i) {
+        EXPECT_EQ(MainForm->MainRich->Lines()->Strings(static_cast<int>(i)), c.lines[i]);
+        EXPECT_EQ(LineColor(static_cast<int>(i)), clBlue) << "line " << i;
+    }
+    ByteString kept = c.keys.substr(0, c.keys.find('\r'));
+    EXPECT_EQ(MainForm->LineEdit->Text(), kept);
+    EXPECT_TRUE(MainForm->LineEdit->Focused());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, SendTest,
+    testing::Values(SendCase{"TypedLine", "AT\r", true, {"AT"}, "AT\r"},
+                    SendCase{"EmptyLineSendsALoneCarriageReturn", "\r", true, {""}, "\r"},
+                    SendCase{"EnterTwiceSendsTheLineTwice", "AT\r\r", true, {"AT", "AT"}, "AT\rAT\r"},
+                    SendCase{"DisconnectedShowsButSendsNothing", "AT\r", false, {"AT"}, ""},
+                    SendCase{"Latin1ShownInHexSentAsOneByte", "\xE9\r", true, {"E9 "}, "\xE9\r"}),
+    [](const testing::TestParamInfo<SendCase>& info) { return info.param.name; });
+
+struct ReceiveCase {
+    const char* name;
+    ByteString sent;
+    ByteString shown;
+};
+
+void PrintTo(const ReceiveCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ReceiveTest : public MainFormTest, public testing::WithParamInterface<ReceiveCase> {};
+
+TEST_P(ReceiveTest, WhatTheDeviceSendsBecomesOneBlackLine)
+{
+    ClickButton();
+    device.Write(GetParam().sent);
+    ASSERT_TRUE(WaitForLines(1));
+    QTest::qWait(300);
+    ASSERT_EQ(MainForm->MainRich->Lines()->Count(), 1);
+    EXPECT_EQ(MainForm->MainRich->Lines()->Strings(0), GetParam().shown);
+    EXPECT_EQ(LineColor(0), clBlack);
+    EXPECT_TRUE(MainForm->LineEdit->Focused());
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, ReceiveTest,
+                         testing::Values(ReceiveCase{"ReplyWithLineEndShownInHex", "OK\r\n", "4F 4B 0D 0A "},
+                                         ReceiveCase{"PrintableTextThenSilenceShownAsIs", "Hello", "Hello"}),
+                         [](const testing::TestParamInfo<ReceiveCase>& info) { return info.param.name; });
+
+TEST_F(MainFormTest, SentAndReceivedLinesKeepTheirOwnColours)
+{
+    ClickButton();
+    Type("AT\r");
+    ASSERT_EQ(device.Read(3), "AT\r");
+    device.Write("OK\r\n");
+    ASSERT_TRUE(WaitForLines(2));
+    Type("\r");
+    ASSERT_EQ(MainForm->MainRich->Lines()->Count(), 3);
+    EXPECT_EQ(LineColor(0), clBlue);
+    EXPECT_EQ(LineColor(1), clBlack);
+    EXPECT_EQ(LineColor(2), clBlue);
+}
+
+TEST_F(MainFormTest, ButtonTogglesAndDisconnectReleasesThePort)
+{
+    ClickButton();
+    EXPECT_EQ(MainForm->ConnectButton->Caption(), "Disconnect");
+    ClickButton();
+    EXPECT_EQ(MainForm->ConnectButton->Caption(), "Connect");
+    Type("AT\r");
+    EXPECT_EQ(device.Drain(200ms), "");
+    ClickButton();
+    EXPECT_EQ(MainForm->ConnectButton->Caption(), "Disconnect");
+    Type("\r");
+    EXPECT_EQ(device.Read(3), "AT\r");
+}
+
+TEST_F(MainFormTest, PortNumberUsesItsLowEightBits)
+{
+    MainForm->PortEdit->SetText("261");
+    ClickButton();
+    EXPECT_EQ(MainForm->ConnectButton->Caption(), "Disconnect");
+    Type("AT\r");
+    EXPECT_EQ(device.Read(3), "AT\r");
+}
+
+TEST_F(MainFormTest, PortTextThatIsNoNumberIsReportedAndChangesNothing)
+{
+    MainForm->PortEdit->SetText("abc");
+    ModalBoxCloser closer;
+    ClickButton();
+    ASSERT_TRUE(closer.seen);
+    EXPECT_EQ(closer.text, "'abc' is not a valid integer value");
+    EXPECT_EQ(closer.caption, "comline");
+    EXPECT_EQ(closer.buttonCount, 1);
+    EXPECT_EQ(MainForm->ConnectButton->Caption(), "Connect");
+    EXPECT_EQ(MainForm->MainRich->Lines()->Count(), 0);
+    Type("AT\r");
+    EXPECT_EQ(device.Drain(200ms), "");
+    MainForm->PortEdit->SetText("5");
+    ClickButton();
+    EXPECT_EQ(MainForm->ConnectButton->Caption(), "Disconnect");
+}
+
+TEST_F(MainFormTest, PortThatCannotBeOpenedShowsTheComError)
+{
+    MainForm->PortEdit->SetText("7");
+    ModalBoxCloser closer;
+    ClickButton();
+    ASSERT_TRUE(closer.seen);
+    EXPECT_EQ(closer.text, "Could not connect. Please check your Com port settings.");
+    EXPECT_EQ(closer.caption, "Com Error");
+    EXPECT_EQ(closer.buttonCount, 1);
+    EXPECT_EQ(closer.buttonText, "OK");
+    EXPECT_EQ(closer.icon, QMessageBox::NoIcon);
+    EXPECT_EQ(MainForm->ConnectButton->Caption(), "Connect");
+    EXPECT_EQ(MainForm->MainRich->Lines()->Count(), 0);
+}
+
+TEST_F(MainFormTest, ChosenRateIsSetAfterConnecting)
+{
+    ClickButton();
+    EXPECT_EQ(ReadDeviceLine(device.MasterFd()).baudRate, 9600u);
+    ClickButton();
+    MainForm->BaudCombo->SetItemIndex(6);
+    ClickButton();
+    DeviceLine line = ReadDeviceLine(device.MasterFd());
+    EXPECT_EQ(line.baudRate, 115200u);
+    EXPECT_EQ(line.dataBits, 8u);
+    EXPECT_FALSE(line.parity);
+    EXPECT_FALSE(line.twoStopBits);
+}
+
+}
