@@ -48,11 +48,18 @@ TColor ToTColor(const QColor& color)
         | static_cast<TColor>(color.blue()) << 16;
 }
 
+// A missing sans face gives way to the narrow Helvetica-like faces before
+// fontconfig's default, whose wider glyphs overflow captions sized for the
+// classic desktop; for a missing fixed face the style hint finds a monospace.
 QFont ToQFont(const TFont& font)
 {
-    QFont result(ToQString(font.Name()));
-    result.setPixelSize(font.Height());
     bool fixed = font.Pitch() == fpFixed;
+    QStringList families{ToQString(font.Name())};
+    if (!fixed)
+        families << "Arial" << "Liberation Sans" << "Nimbus Sans";
+    QFont result;
+    result.setFamilies(families);
+    result.setPixelSize(font.Height());
     result.setFixedPitch(fixed);
     result.setStyleHint(fixed ? QFont::TypeWriter : QFont::SansSerif);
     return result;
