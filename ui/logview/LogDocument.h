@@ -31,6 +31,8 @@ struct RowPlace {
 class LogDocument {
 public:
     LogDocument() : rows_(lines_) {}
+    LogDocument(const LogDocument&) = delete;
+    LogDocument& operator=(const LogDocument&) = delete;
 
     const LogText& Lines() const { return lines_; }
     const RowIndex& Rows() const { return rows_; }

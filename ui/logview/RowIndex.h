@@ -21,12 +21,14 @@ struct LogRow {
 // running totals: a row number finds its line by binary search, appending a
 // line costs one count, and a change of width counts every line again (a line
 // no wider than the width is one row without looking at its text). For lines
-// of more than 64 rows the start of every 64th row is kept, about 0.1 byte for
-// each character at 40 columns, so that finding a row deep inside a long line
-// walks at most 64 rows instead of the whole line.
+// of more than 64 rows the start of every 64th row is kept, 4 bytes for each
+// 64 rows, so that finding a row deep inside a long line walks at most 64 rows
+// instead of the whole line.
 class RowIndex {
 public:
     explicit RowIndex(const LogText& lines) : lines_(lines) {}
+    RowIndex(const RowIndex&) = delete;
+    RowIndex& operator=(const RowIndex&) = delete;
 
     std::size_t Width() const { return width_; }
     void SetWidth(std::size_t columns);

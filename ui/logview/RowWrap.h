@@ -47,12 +47,3 @@ inline std::size_t RowEnd(std::string_view line, std::size_t start, std::size_t 
     const std::size_t end = AfterLastSpace(line.data(), start, limit);
     return end > start ? end : limit;
 }
-
-// The number of rows the line takes at the width; at least one.
-inline std::size_t CountRows(std::string_view line, std::size_t width)
-{
-    std::size_t rows = 1;
-    for (std::size_t start = 0; line.size() - start > width; ++rows)
-        start = RowEnd(line, start, width);
-    return rows;
-}

@@ -42,8 +42,9 @@ QString ShownRow(std::string_view bytes)
     return shown;
 }
 
-// The text as bytes of the log's 8-bit character set: characters outside it
-// are dropped, and so is the carriage return of a CR LF pair.
+// The text as bytes of the log's 8-bit character set. Characters outside it
+// and control characters are dropped; line breaks, when kept, become "\n"
+// whether they were CR LF, LF or CR.
 ByteString LatinBytes(const QString& text, bool keepLineBreaks)
 {
     ByteString bytes;

@@ -33,10 +33,9 @@ std::vector<std::string> Wrap(const std::string& line, std::size_t width)
 
 class RowWrapTest : public testing::TestWithParam<WrapCase> {};
 
-TEST_P(RowWrapTest, BreaksRowsAndCountsThem)
+TEST_P(RowWrapTest, BreaksRows)
 {
     EXPECT_EQ(Wrap(GetParam().line, GetParam().width), GetParam().rows);
-    EXPECT_EQ(CountRows(GetParam().line, GetParam().width), GetParam().rows.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
