@@ -204,19 +204,26 @@ void OneLongLine(const std::string& hex, bool moved)
 
 } // namespace
 
+// "appends" or "long-line" runs one part alone, in memory new to the process;
+// with no argument both run, the appends first.
 int main(int argc, char** argv)
 {
     // Memory freed by one run stays with the process, so that the second run
-    // of the model touches no new pages and shows the log's own cost apart
+    // of the model mostly reuses pages and shows the log's own cost apart
     // from the first touch of memory.
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
     mallopt(M_TRIM_THRESHOLD, INT_MAX);
     QApplication application(argc, argv);
-    const std::string hex = RandomHex(10 * 1000 * 1000);
-    OneLongLine(hex, false);
-    OneLongLine(hex, true);
-    AppendingToTheModel("model, new memory", false);
-    AppendingToTheModel("model, memory reused", true);
-    AppendingToTheWidget();
+    const std::string part = argc > 1 ? argv[1] : "";
+    if (part.empty() || part == "appends") {
+        AppendingToTheModel("model, new memory", false);
+        AppendingToTheModel("model, memory reused", true);
+        AppendingToTheWidget();
+    }
+    if (part.empty() || part == "long-line") {
+        const std::string hex = RandomHex(10 * 1000 * 1000);
+        OneLongLine(hex, false);
+        OneLongLine(hex, true);
+    }
     return 0;
 }
