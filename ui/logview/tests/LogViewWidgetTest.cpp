@@ -90,6 +90,41 @@ TEST_F(LogViewTest, TypingInsertsLatinTextAndEditsIt)
     EXPECT_EQ(TextOf(view_), "Jllo");
 }
 
+// "abc", then a line of 300 x that wraps once at the view's width, then "def".
+TEST_F(LogViewTest, ArrowsHomeAndEndMoveOverRowsAndShiftSelects)
+{
+    view_.Add("abc");
+    view_.Add(std::string(300, 'x'));
+    view_.Add("def");
+    const std::uint64_t columns = view_.Document().Rows().Width();
+    ASSERT_LT(columns, 300u);
+    ASSERT_GT(columns * 2, 300u);
+    const std::uint64_t xStart = 4;
+    struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::uint64_t caret;
+        std::uint64_t anchor;
+    };
+    const Step steps[] = {
+        {Qt::Key_Home, Qt::ControlModifier, 0, 0},
+        {Qt::Key_Right, Qt::NoModifier, 1, 1},
+        {Qt::Key_Down, Qt::NoModifier, xStart + 1, xStart + 1},
+        {Qt::Key_Down, Qt::NoModifier, xStart + columns + 1, xStart + columns + 1},
+        {Qt::Key_End, Qt::NoModifier, xStart + 300, xStart + 300},
+        {Qt::Key_Up, Qt::ShiftModifier, xStart + 300 - columns, xStart + 300},
+        {Qt::Key_Home, Qt::ShiftModifier, xStart, xStart + 300},
+        {Qt::Key_Left, Qt::NoModifier, xStart, xStart},
+        {Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier, view_.Document().TextLength(), xStart},
+        {Qt::Key_PageUp, Qt::NoModifier, 3, 3},
+    };
+    for (const Step& step : steps) {
+        QTest::keyClick(&view_, step.key, step.modifiers);
+        EXPECT_EQ(view_.Document().Caret(), step.caret) << "key " << step.key;
+        EXPECT_EQ(view_.Document().Anchor(), step.anchor) << "key " << step.key;
+    }
+}
+
 TEST_F(LogViewTest, SelectAllAndCopyPutTheTextOnTheClipboard)
 {
     view_.Add("4F 4B 0D 0A ");
