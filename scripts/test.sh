@@ -1,20 +1,41 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds comline and runs every test: the plain build, then under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what is missing, builds comline and runs every test: under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the link and serial layer under ThreadSanitizer, the fuzzers for a
+# bounded number of runs, and last the plain build, whose ctest summary ends the output.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/deps.sh
 jobs=$(nproc)
+mkdir -p build
 
-build_and_test() {
+configure() {
     local dir=$1
     shift
-    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" > "$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; exit 1; }
-    cmake --build "$dir" -j "$jobs" > "$dir.build.log" 2>&1 || { tail -50 "$dir.build.log"; exit 1; }
-    (cd "$dir" && ctest --output-on-failure -j "$jobs")
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" > "$dir.configure.log" 2>&1 ||
+        { cat "$dir.configure.log"; exit 1; }
 }
 
-mkdir -p build
-build_and_test build/asan -DCOMLINE_SANITIZE=ON -DCOMLINE_BENCHMARKS=OFF
-build_and_test build/main
+build() {
+    local dir=$1
+    shift
+    cmake --build "$dir" -j "$jobs" "$@" > "$dir.build.log" 2>&1 || { tail -50 "$dir.build.log"; exit 1; }
+}
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer: every test"
+configure build/asan -DCOMLINE_SANITIZE=ON -DCOMLINE_BENCHMARKS=OFF
+build build/asan
+(cd build/asan && ctest --output-on-failure -j "$jobs")
+
+echo "== ThreadSanitizer: the link and the serial layer"
+configure build/tsan -DCOMLINE_TSAN=ON -DCOMLINE_BENCHMARKS=OFF
+build build/tsan --target serial_tests delivery_tests link_tests
+(cd build/tsan && ctest --output-on-failure -j "$jobs" -R '^(serial\.|DeliveryTest|Cases/DeliveryTest|LinkTest)')
+
+echo "== Fuzzers"
+bash scripts/fuzz.sh build/fuzz
+
+echo "== Every test"
+configure build/main
+build build/main
+(cd build/main && ctest --output-on-failure -j "$jobs")
