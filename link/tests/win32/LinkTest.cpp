@@ -1,0 +1,173 @@
+// The serial link against Windows' own serial API: COM5 is the link's port, COM6 the device across a null-modem pair.
+#include <initializer_list>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "Com.h"
+#include "MessagePump.h"
+#include "NullModemDevice.h"
+#include "Receiver.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace std::string_literals;
+
+constexpr unsigned char LinkPort = 5;
+constexpr unsigned DevicePort = 6;
+
+class WindowsLinkTest : public testing::Test {
+protected:
+    NullModemDevice device{DevicePort};
+    TCom com;
+    Receiver receiver;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(device.IsOpen()) << "no COM6: scripts/windows-test.sh links a null-modem pair as COM5 and COM6";
+        com.OnReceive = TReceiveEvent(&receiver, &Receiver::Receive);
+    }
+
+    // Nothing more reaches the device within a while.
+    void ExpectDeviceHearsNothing() { EXPECT_EQ(device.Read(1, 200ms), ""); }
+};
+
+TEST_F(WindowsLinkTest, SendLineWritesTheTextAndACarriageReturn)
+{
+    struct Case {
+        ByteString text;
+        ByteString wire;
+    };
+    ASSERT_TRUE(com.Open(LinkPort));
+    for (const Case& c : {Case{"AT", "AT\r"}, Case{"", "\r"}, Case{"\0\x11\x13\xFF"s, "\0\x11\x13\xFF\r"s}}) {
+        EXPECT_EQ(com.SendLine(c.text), c.wire.size());
+        EXPECT_EQ(device.Read(c.wire.size(), 5s), c.wire);
+    }
+    ExpectDeviceHearsNothing();
+}
+
+TEST_F(WindowsLinkTest, ClosedLinkWritesNothing)
+{
+    EXPECT_EQ(com.SendLine("AT"), 0u);
+    ASSERT_TRUE(com.Open(LinkPort));
+    com.Close();
+    EXPECT_EQ(com.SendLine("AT"), 0u);
+    ExpectDeviceHearsNothing();
+}
+
+TEST_F(WindowsLinkTest, BurstIsDeliveredAsOneTextInChunkMode)
+{
+    com.LineMode = false;
+    ASSERT_TRUE(com.Open(LinkPort));
+    device.Write("12345");
+    ASSERT_TRUE(PumpUntil([&] { return !receiver.texts.empty(); }));
+    PumpFor(100ms);
+    EXPECT_EQ(receiver.texts, std::vector<ByteString>{"12345"});
+}
+
+TEST_F(WindowsLinkTest, LineModeHoldsTheRestUntilItsCarriageReturn)
+{
+    ASSERT_TRUE(com.Open(LinkPort));
+    device.Write("A\rB\r\nC");
+    ASSERT_TRUE(PumpUntil([&] { return receiver.texts.size() == 2; }));
+    PumpFor(100ms);
+    device.Write("D\r");
+    ASSERT_TRUE(PumpUntil([&] { return receiver.texts.size() == 3; }));
+    EXPECT_EQ(receiver.texts, (std::vector<ByteString>{"A", "B", "\nCD"}));
+}
+
+// The driver keeps the settings after the link lets go, so a handle of our
+// own reads back what the link set.
+TEST_F(WindowsLinkTest, OpenSetsEightNoneOneAt9600AndKeepsFlowControl)
+{
+    for (bool hardwareFlow : {false, true}) {
+        SetPortHardwareFlowControl(LinkPort, hardwareFlow);
+        ASSERT_TRUE(com.Open(LinkPort));
+        com.Close();
+        const DCB dcb = PortState(LinkPort);
+        EXPECT_EQ(dcb.BaudRate, 9600u);
+        EXPECT_EQ(dcb.ByteSize, 8);
+        EXPECT_EQ(dcb.Parity, NOPARITY);
+        EXPECT_EQ(dcb.StopBits, ONESTOPBIT);
+        EXPECT_EQ(static_cast<bool>(dcb.fOutxCtsFlow), hardwareFlow);
+    }
+}
+
+class WindowsLinkRateTest : public WindowsLinkTest {
+protected:
+    void ExpectRatesReadBack(std::initializer_list<int> rates)
+    {
+        for (int rate : rates) {
+            ASSERT_TRUE(com.Open(LinkPort));
+            com.SetBaudRate(rate);
+            com.Close();
+            EXPECT_EQ(PortState(LinkPort).BaudRate, static_cast<DWORD>(rate));
+        }
+    }
+};
+
+TEST_F(WindowsLinkRateTest, RatesWithATermiosNameAreSetAndReadBack)
+{
+    ExpectRatesReadBack({9600, 19200, 38400, 57600, 115200});
+}
+
+TEST_F(WindowsLinkRateTest, RatesWithoutATermiosNameAreSetAndReadBack)
+{
+    if (RunningUnderWine())
+        GTEST_SKIP() << "Wine accepts 14400, 28800, 128000 and 256000, but a pseudo-terminal then reads back 38400";
+    ExpectRatesReadBack({14400, 28800, 128000, 256000});
+}
+
+TEST_F(WindowsLinkTest, BusyPortCannotBeOpenedUntilReleased)
+{
+    if (RunningUnderWine())
+        GTEST_SKIP() << "Wine opens a COM port a second time despite share mode 0";
+    TCom other;
+    ASSERT_TRUE(com.Open(LinkPort));
+    EXPECT_FALSE(other.Open(LinkPort));
+    com.Close();
+    EXPECT_TRUE(other.Open(LinkPort));
+}
+
+TEST_F(WindowsLinkTest, PortWithoutDeviceFails)
+{
+    for (unsigned char port : {0, 9, 200}) {
+        EXPECT_FALSE(com.Open(port)) << int(port);
+        EXPECT_EQ(com.SendLine("x"), 0u);
+    }
+}
+
+TEST_F(WindowsLinkTest, LeftoversAreDeliveredFirstAfterCloseAndOpen)
+{
+    ASSERT_TRUE(com.Open(LinkPort));
+    device.Write("AB");
+    ASSERT_TRUE(PumpUntil([&] { return com.Received.Size() == 2; }));
+    com.Close();
+    ASSERT_TRUE(com.Open(LinkPort));
+    device.Write("C\r");
+    ASSERT_TRUE(PumpUntil([&] { return !receiver.texts.empty(); }));
+    EXPECT_EQ(receiver.texts, std::vector<ByteString>{"ABC"});
+}
+
+TEST_F(WindowsLinkTest, OneMegabyteArrivesInOrderByteForByte)
+{
+    com.LineMode = false;
+    ASSERT_TRUE(com.Open(LinkPort));
+    ByteString sent(1024 * 1024, '\0');
+    std::mt19937 random(99);
+    for (char& c : sent)
+        c = static_cast<char>(random());
+    device.BeginWrite(sent);
+    std::size_t received = 0;
+    const bool complete = PumpUntil([&] {
+        received = 0;
+        for (const ByteString& text : receiver.texts)
+            received += text.size();
+        return received >= sent.size() && device.WriteFinished();
+    }, 300s);
+    ASSERT_TRUE(complete) << received << " of " << sent.size() << " bytes";
+    EXPECT_TRUE(receiver.Joined() == sent) << "the bytes delivered differ from the bytes sent";
+}
+
+}  // namespace
