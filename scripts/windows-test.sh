@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Runs the Windows tests of build/windows (or the folder given) under Wine, in a fresh Wine prefix,
+# with COM5 and COM6 joined as a null-modem pair of pseudo-terminals.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/deps.sh wine wine64 socat
+build=$(realpath "${1:-build/windows}")
+[ -f "$build/CTestTestfile.cmake" ] || { echo "No Windows build in $build: run scripts/windows-build.sh first" >&2; exit 1; }
+
+work=$(mktemp -d /tmp/comline-wine.XXXXXX)
+export WINEPREFIX=$work/prefix WINEDEBUG=-all
+socat_pid=""
+watcher_pid=""
+finish() {
+    for pid in $watcher_pid $socat_pid; do
+        kill "$pid" 2> /dev/null || true
+    done
+    wineserver -k > /dev/null 2>&1 || true
+    rm -rf "$work"
+}
+trap finish EXIT
+
+# Wine's server and the helpers it starts inherit whatever output Wine has: a pipe would be held
+# open after the tests end, so everything Wine prints goes to files, and one server runs throughout.
+mkdir "$WINEPREFIX"
+wineserver -p > "$work/wineserver.log" 2>&1
+wineboot -i > "$work/wineboot.log" 2>&1
+
+wait_for() {
+    for _ in $(seq 200); do
+        "$@" && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+# COM5 is the link's port, COM6 the device's.
+socat pty,raw,echo=0,link="$WINEPREFIX/dosdevices/com5" pty,raw,echo=0,link="$WINEPREFIX/dosdevices/com6" \
+    > "$work/socat.log" 2>&1 &
+socat_pid=$!
+wait_for test -e "$WINEPREFIX/dosdevices/com5" -a -e "$WINEPREFIX/dosdevices/com6" || { echo "socat made no pair" >&2; exit 1; }
+
+# The device-vanishing test asks for the pair's end through a file in this folder.
+control=$work/control
+mkdir "$control"
+export COMLINE_DEVICE_CONTROL="Z:${control//\//\\}"
+(
+    while [ ! -e "$control/vanish" ]; do sleep 0.1; done
+    kill "$socat_pid"
+    wait_for test ! -e "$WINEPREFIX/dosdevices/com5" || true
+    touch "$control/vanished"
+) &
+watcher_pid=$!
+
+cd "$build"
+# The device vanishes for good, so that test runs last, on its own.
+status=0
+ctest --output-on-failure -E '^DeviceVanishing\.' || status=1
+ctest --output-on-failure -R '^DeviceVanishing\.' || status=1
+exit $status
