@@ -1,0 +1,85 @@
+// TTimer over Win32: ticks come through the thread's message loop, only while enabled.
+#include <windows.h>
+
+#include <chrono>
+
+#include <gtest/gtest.h>
+
+#include "Timer.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class TickCounter : public TObject {
+public:
+    int ticks = 0;
+    void Count(TObject*) { ++ticks; }
+};
+
+// Dispatches the thread's messages until the condition holds or the
+// patience runs out; true if it held.
+template <typename Condition>
+bool PumpUntil(Condition condition, std::chrono::milliseconds patience)
+{
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&message);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+    }
+    return true;
+}
+
+void PumpFor(std::chrono::milliseconds time)
+{
+    PumpUntil([] { return false; }, time);
+}
+
+class TimerTest : public testing::Test {
+protected:
+    TickCounter counter;
+    TTimer* timer = new TTimer(nullptr);
+
+    void SetUp() override { timer->OnTimer = TNotifyEvent(&counter, &TickCounter::Count); }
+    void TearDown() override { delete timer; }
+};
+
+TEST_F(TimerTest, TicksOnlyWhileEnabled)
+{
+    timer->SetInterval(50);
+    ASSERT_TRUE(PumpUntil([&] { return counter.ticks >= 3; }, 5s));
+    timer->SetEnabled(false);
+    EXPECT_FALSE(timer->Enabled());
+    const int ticks = counter.ticks;
+    PumpFor(300ms);
+    EXPECT_EQ(counter.ticks, ticks);
+}
+
+TEST_F(TimerTest, EnablingAgainStartsTheIntervalAfresh)
+{
+    timer->SetInterval(2000);
+    for (int round = 0; round < 3; ++round) {
+        PumpFor(1000ms);
+        timer->SetEnabled(true);
+    }
+    EXPECT_EQ(counter.ticks, 0);
+    EXPECT_TRUE(PumpUntil([&] { return counter.ticks == 1; }, 10s));
+}
+
+// A tick that is already due when the timer is freed must not reach the
+// freed timer or its handler.
+TEST_F(TimerTest, FreedTimerWithATickDueCallsNothing)
+{
+    timer->SetInterval(10);
+    Sleep(100);
+    delete timer;
+    timer = nullptr;
+    PumpFor(100ms);
+    EXPECT_EQ(counter.ticks, 0);
+}
+
+}  // namespace
