@@ -8,6 +8,8 @@
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 
 // Positions count the characters of the whole text, a line break as one.
+// The log always wraps at its width and stays editable, as the window's
+// design has it; it has no horizontal scroll bar.
 class TRichEdit : public TWinControl {
 public:
     explicit TRichEdit(TComponent* owner);
@@ -27,15 +29,9 @@ public:
 
     TScrollStyle ScrollBars() const { return scrollBars_; }
     void SetScrollBars(TScrollStyle scrollBars);
-    bool WordWrap() const { return wordWrap_; }
-    void SetWordWrap(bool wordWrap);
-    bool ReadOnly() const { return readOnly_; }
-    void SetReadOnly(bool readOnly);
 
 private:
     class Backend;
     Backend& Impl() const;
     TScrollStyle scrollBars_ = ssNone;
-    bool wordWrap_ = true;
-    bool readOnly_ = false;
 };

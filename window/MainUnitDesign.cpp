@@ -48,8 +48,6 @@ void DesignLog(TRichEdit& log)
     log.Font()->SetPitch(fpFixed);
     log.Font()->SetColor(clWindowText);
     log.SetScrollBars(ssVertical);
-    log.SetWordWrap(true);
-    log.SetReadOnly(false);
     log.SetTabOrder(1);
 }
 

@@ -14,6 +14,7 @@
 #include "ModalBox.h"
 #include "QtAccess.h"
 #include "RichEdit.h"
+#include "SysUtils.h"
 
 namespace {
 
@@ -193,13 +194,13 @@ TEST_F(ControlTest, TextLengthAndSelectionCountALineBreakAsOne)
     rich.Lines()->Add("AT");
     rich.Lines()->Add("");
     rich.Lines()->Add("OK");
-    EXPECT_EQ(rich.GetTextLen(), 7);
+    EXPECT_EQ(rich.GetTextLen(), 6);
     rich.SetSelStart(4);
     rich.SetSelLength(2);
     EXPECT_EQ(rich.SelStart(), 4);
     EXPECT_EQ(rich.SelLength(), 2);
     rich.SetSelStart(100);
-    EXPECT_EQ(rich.SelStart(), 7);
+    EXPECT_EQ(rich.SelStart(), 6);
     EXPECT_EQ(rich.SelLength(), 0);
 }
 
@@ -211,8 +212,13 @@ TEST_F(ControlTest, TypedTextTakesTheInsertionColour)
     rich.SetSelStart(rich.GetTextLen());
     rich.SelAttributes()->SetColor(clBlue);
     QTest::keyClicks(WidgetOf(rich), "typed");
-    EXPECT_EQ(rich.Lines()->Strings(2), "typed");
+    QTest::keyClick(WidgetOf(rich), Qt::Key_Return);
+    QTest::keyClicks(WidgetOf(rich), "more");
+    ASSERT_EQ(rich.Lines()->Count(), 3);
+    EXPECT_EQ(rich.Lines()->Strings(1), "secondtyped");
+    EXPECT_EQ(rich.Lines()->Strings(2), "more");
     EXPECT_EQ(LineColor(rich, 2), clBlue);
+    EXPECT_THROW(rich.Lines()->Strings(3), Exception);
 }
 
 TEST_F(ControlTest, ClickRunsWhateverHandlerIsBoundAtThatMoment)

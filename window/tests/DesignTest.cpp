@@ -5,6 +5,9 @@
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QTest>
+
+#include "LogView.h"
 
 #include "MainFormFixture.h"
 
@@ -105,8 +108,6 @@ TEST_F(MainFormTest, LogIsAnEmptyWhiteWrappingEditableFixedPitchText)
     EXPECT_EQ(log.Lines()->Count(), 0);
     EXPECT_EQ(log.Color(), clWhite);
     EXPECT_EQ(log.ScrollBars(), ssVertical);
-    EXPECT_TRUE(log.WordWrap());
-    EXPECT_FALSE(log.ReadOnly());
     EXPECT_EQ(log.Font()->Name(), "Terminal");
     EXPECT_EQ(log.Font()->Height(), 12);
     EXPECT_EQ(log.Font()->Charset(), OEM_CHARSET);
@@ -117,6 +118,19 @@ TEST_F(MainFormTest, LogIsAnEmptyWhiteWrappingEditableFixedPitchText)
     EXPECT_EQ(MainForm->Font()->Name(), "MS Sans Serif");
     EXPECT_EQ(MainForm->Font()->Height(), 11);
     EXPECT_EQ(MainForm->Font()->Color(), clWindowText);
+}
+
+TEST_F(MainFormTest, LogWrapsAtItsWidthAndTakesTyping)
+{
+    TRichEdit& log = *MainForm->MainRich;
+    const auto* view = static_cast<LogView*>(WidgetOf(log));
+    const int columns = view->viewport()->width() / view->CharWidth();
+    log.Lines()->Add(ByteString(static_cast<std::size_t>(3 * columns), 'x'));
+    EXPECT_EQ(view->Document().Rows().Count(), 3u);
+
+    log.SetSelStart(log.GetTextLen());
+    QTest::keyClicks(WidgetOf(log), "ok");
+    EXPECT_EQ(log.Lines()->Strings(0), ByteString(static_cast<std::size_t>(3 * columns), 'x') + "ok");
 }
 
 TEST_F(MainFormTest, CreationMakesOneChunkLinkBoundToTheWindow)
