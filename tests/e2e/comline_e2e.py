@@ -1,0 +1,397 @@
+"""Drives the real comline window under Xvfb against comline-sim, for the end-to-end tests and the soak run."""
+# Qt's offscreen platform takes no input from outside the process, so the real window runs on a virtual X
+# display (Xvfb) where xdotool can click and type into it and xclip can read what it puts on the clipboard.
+# There is no window manager: the window is found by its class and focused directly, and positions are the
+# design's client coordinates.
+
+import argparse
+import contextlib
+import fcntl
+import os
+import re
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+
+CONNECT_BUTTON = (1106, 18)
+LOG_AREA = (577, 167)
+INPUT_LINE = (585, 312)
+PORT = 5
+
+# Every wait polls at 50 ms or more, far from the link's 5 ms read interval.
+POLL = 0.05
+
+
+class Failure(Exception):
+    """A check that did not hold; the test prints it and fails."""
+
+
+def wait_until(condition, seconds, what):
+    """Polls condition until it returns something true, or fails after the deadline."""
+    deadline = time.monotonic() + seconds
+    while True:
+        result = condition()
+        if result:
+            return result
+        if time.monotonic() > deadline:
+            raise Failure(f"timed out after {seconds} s waiting for {what}")
+        time.sleep(POLL)
+
+
+def under_sanitizer(program):
+    """True if the program was built with AddressSanitizer, which makes it slower and hungrier."""
+    with open(program, "rb") as binary:
+        return b"__asan_init" in binary.read()
+
+
+def arguments(description, extra=None):
+    parser = argparse.ArgumentParser(description=description)
+    parser.add_argument("--comline", required=True, help="the comline program")
+    parser.add_argument("--sim", required=True, help="the comline-sim program")
+    if extra:
+        extra(parser)
+    return parser.parse_args()
+
+
+# The status ctest counts as a skip.
+SKIPPED = 77
+TOOLS = ("Xvfb", "xdotool", "xclip")
+
+
+def require_tools():
+    missing = [tool for tool in TOOLS if not shutil.which(tool)]
+    if missing:
+        print(f"skipped: needs {', '.join(missing)} (scripts/deps.sh installs them)")
+        sys.exit(SKIPPED)
+
+
+def run_test(body, extra_arguments=None):
+    """Runs one test body in a fresh session; prints the outcome and exits with its status."""
+    name = os.path.basename(sys.argv[0])
+    require_tools()
+    try:
+        with Session(arguments(body.__doc__, extra_arguments)) as session:
+            body(session)
+    except Failure as failure:
+        print(f"{name}: FAILED: {failure}")
+        sys.exit(1)
+    print(f"{name}: passed")
+
+
+# The DUMP sequence: word w is the splitmix64 finaliser of w plus the seed; byte i is byte i % 8 of word i // 8,
+# least significant first.
+SEED = 0x636F6D6C696E6531
+MASK = (1 << 64) - 1
+
+
+def sequence_word(word):
+    x = (word + SEED) & MASK
+    x = ((x ^ (x >> 30)) * 0xBF58476D1CE4E5B9) & MASK
+    x = ((x ^ (x >> 27)) * 0x94D049BB133111EB) & MASK
+    return x ^ (x >> 31)
+
+
+_sequence = bytearray()
+
+
+def sequence(count):
+    """The first count bytes of the DUMP sequence."""
+    words = (count + 7) // 8
+    have = len(_sequence) // 8
+    if words > have:
+        _sequence.extend(struct.pack(f"<{words - have}Q", *(sequence_word(w) for w in range(have, words))))
+    return bytes(_sequence[:count])
+
+
+IDENTIFICATION = b"comline-sim simulated device\r\nversion 1\r\ncommands: AT ATI HELLO ECHO DUMP FLOOD\r\n"
+
+
+def reply(command):
+    """What the device sends back for one command line, for the commands the tests type."""
+    word, _, argument = command.partition(b" ")
+    word = word.upper()
+    if word == b"ECHO":
+        return argument
+    if word == b"DUMP":
+        return sequence(int(argument))
+    return {b"AT": b"OK\r\n", b"ATI": IDENTIFICATION + b"OK\r\n", b"HELLO": b"Hello"}.get(word, b"ERROR\r\n")
+
+
+def device_commands(received):
+    """The command lines in what the device received: cut at CR or LF, CR LF counting once, empty lines dropped."""
+    return [line for line in re.split(rb"\r\n|\r|\n", received) if line]
+
+
+def hex_bytes(line):
+    """The bytes of a line in the log's hexadecimal form (upper-case pairs, a space after each), else None."""
+    try:
+        data = bytes.fromhex(line)
+    except ValueError:
+        return None
+    return data if data and line == data.hex(" ").upper() + " " else None
+
+
+def printable(data):
+    return all(32 <= byte <= 127 for byte in data)
+
+
+def decode_line(line):
+    """The bytes a log line shows: hexadecimal pairs when any byte was outside 32..127, else the text itself."""
+    data = hex_bytes(line)
+    if data is not None and not printable(data):
+        return data
+    return line.encode("latin-1")
+
+
+class Display:
+    """An Xvfb server on a display number it picks itself."""
+
+    def __init__(self, workdir):
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=open(os.path.join(workdir, "xvfb.err"), "wb"))
+        os.close(write_end)
+        with os.fdopen(read_end) as number:
+            text = number.readline().strip()
+        if not text:
+            raise Failure("Xvfb did not start")
+        self.name = ":" + text
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait()
+
+
+class Device:
+    """One comline-sim process publishing COM5; knows what it received and how much it has sent."""
+
+    def __init__(self, program, ports, workdir, number):
+        self.log_path = os.path.join(workdir, f"device{number}.log")
+        self.out_path = os.path.join(workdir, f"device{number}.out")
+        self.err_path = os.path.join(workdir, f"device{number}.err")
+        with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
+            self.process = subprocess.Popen([program, "--port", str(PORT), "--log", self.log_path],
+                                            stdout=out, stderr=err, env=dict(os.environ, COMLINE_PORTS=ports))
+        banner = wait_until(self._banner, 10, "comline-sim to publish COM5")
+        self.slave = banner.split(" -> ")[1]
+        self.watch = os.open(self.slave, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+
+    def _banner(self):
+        if self.process.poll() is not None:
+            raise Failure(f"comline-sim ended at start: {open(self.err_path).read().strip()}")
+        with open(self.out_path) as out:
+            line = out.readline()
+        return line.strip() if line.endswith("\n") else None
+
+    def received(self):
+        with open(self.log_path, "rb") as log:
+            return log.read()
+
+    def sent(self):
+        """Bytes written to the line so far: everything the process wrote, less its log and its console output."""
+        while True:
+            files = self._file_sizes()
+            with open(f"/proc/{self.process.pid}/io") as io:
+                written = int(next(line for line in io if line.startswith("wchar:")).split()[1])
+            if self._file_sizes() == files:
+                return written - sum(files)
+
+    def _file_sizes(self):
+        return tuple(os.path.getsize(path) for path in (self.log_path, self.out_path, self.err_path))
+
+    def queued(self):
+        """Bytes on the line that the terminal has not read yet."""
+        return struct.unpack("i", fcntl.ioctl(self.watch, termios.TIOCINQ, b"\0\0\0\0"))[0]
+
+    def pause_and_drain(self, seconds):
+        """Stops the device and waits until the connected terminal has read everything it sent; returns that count.
+
+        Stopped, the device adds nothing, so an empty input queue seen over several polls means every byte it
+        wrote has been read (a byte between the master and the queue is moved there within microseconds)."""
+        self.process.send_signal(signal.SIGSTOP)
+        empty_since = [None]
+
+        def drained():
+            if self.queued() > 0:
+                empty_since[0] = None
+            elif empty_since[0] is None:
+                empty_since[0] = time.monotonic()
+            return empty_since[0] is not None and time.monotonic() - empty_since[0] > 0.2
+
+        wait_until(drained, seconds, "the terminal to read what the device sent")
+        return self.sent()
+
+    def kill(self):
+        """The device vanishes at once: no further byte, its port entry left behind for the next device to replace."""
+        self.process.kill()
+        self.close()
+
+    def terminate(self):
+        self.process.send_signal(signal.SIGTERM)
+        self.process.send_signal(signal.SIGCONT)
+        self.close()
+
+    def close(self):
+        self.process.wait()
+        if self.watch >= 0:
+            os.close(self.watch)
+            self.watch = -1
+
+
+class Terminal:
+    """The comline process and its window."""
+
+    def __init__(self, program, display, ports, workdir):
+        self.display = display
+        self.sanitized = under_sanitizer(program)
+        env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", COMLINE_PORTS=ports)
+        # Qt's own allocations still reachable at exit would fail the run under LeakSanitizer.
+        env["ASAN_OPTIONS"] = "detect_leaks=0:" + os.environ.get("ASAN_OPTIONS", "")
+        self.err_path = os.path.join(workdir, "comline.err")
+        with open(self.err_path, "wb") as err:
+            self.process = subprocess.Popen([program], stdout=err, stderr=err, env=env)
+        self.window = wait_until(self._main_window, 60, "the comline window")
+        self.xdotool("windowfocus", "--sync", self.window)
+        self.clipboard_owner = None
+
+    def _main_window(self):
+        self.check_alive()
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "comline"],
+                               capture_output=True, text=True, env=self.env()).stdout.split()
+        return found[0] if found else None
+
+    def env(self):
+        return dict(os.environ, DISPLAY=self.display)
+
+    def xdotool(self, *words):
+        subprocess.run(["xdotool", *words], check=True, env=self.env())
+
+    def check_alive(self):
+        if self.process.poll() is not None:
+            raise Failure(f"comline ended with status {self.process.returncode}: {self.error_output()}")
+
+    def error_output(self):
+        with open(self.err_path, errors="replace") as err:
+            return err.read()[-3000:]
+
+    def click(self, position):
+        self.xdotool("mousemove", "--window", self.window, str(position[0]), str(position[1]), "click", "1")
+
+    def type_line(self, text):
+        """Replaces the input line's text (it keeps the last line after Enter) and presses Enter."""
+        self.click(INPUT_LINE)
+        self.xdotool("key", "ctrl+a")
+        if text:
+            self.xdotool("type", "--delay", "1", text)
+        self.xdotool("key", "Return")
+
+    def descriptors(self):
+        fds = f"/proc/{self.process.pid}/fd"
+        targets = []
+        for fd in os.listdir(fds):
+            with contextlib.suppress(FileNotFoundError):
+                targets.append(os.readlink(os.path.join(fds, fd)))
+        return targets
+
+    def holds(self, path):
+        return path in self.descriptors()
+
+    def connect(self, device):
+        self.click(CONNECT_BUTTON)
+        wait_until(lambda: self.holds(device.slave), 20, "comline to open the port")
+
+    def disconnect(self, slave):
+        self.click(CONNECT_BUTTON)
+        wait_until(lambda: not self.holds(slave), 20, "comline to close the port")
+
+    def rss_kib(self):
+        with open(f"/proc/{self.process.pid}/status") as status:
+            return int(next(line for line in status if line.startswith("VmRSS:")).split()[1])
+
+    def _set_clipboard(self, text):
+        """Puts a marker on the clipboard, so that a copy that did not happen cannot pass for the log."""
+        self._end_clipboard_owner()
+        self.clipboard_owner = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-i"],
+                                                stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                                stderr=subprocess.DEVNULL, env=self.env())
+        self.clipboard_owner.stdin.write(text.encode())
+        self.clipboard_owner.stdin.close()
+        wait_until(lambda: self._clipboard() == text, 10, "the clipboard to take the marker")
+
+    def _end_clipboard_owner(self):
+        if self.clipboard_owner:
+            if self.clipboard_owner.poll() is None:
+                self.clipboard_owner.terminate()
+            self.clipboard_owner.wait()
+            self.clipboard_owner = None
+
+    def _clipboard(self):
+        out = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True, env=self.env(),
+                             timeout=120)
+        return out.stdout.decode("utf-8", errors="replace") if out.returncode == 0 else None
+
+    def copy_log_once(self):
+        marker = f"comline-e2e marker {time.monotonic_ns()}"
+        self._set_clipboard(marker)
+        self.click(LOG_AREA)
+        self.xdotool("key", "ctrl+a", "ctrl+c")
+        text = wait_until(lambda: (lambda t: t if t is not None and t != marker else None)(self._clipboard()),
+                          30, "the log on the clipboard")
+        self._end_clipboard_owner()
+        # Back to the input line, so that no key can reach the editable log.
+        self.click(INPUT_LINE)
+        return text
+
+    def log_lines(self):
+        """The log's lines, copied until two copies agree (a line arriving meanwhile moves the focus away)."""
+        previous = self.copy_log_once()
+        while True:
+            current = self.copy_log_once()
+            if current == previous:
+                return current.split("\n")
+            previous = current
+
+    def close(self):
+        self._end_clipboard_owner()
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait()
+
+
+class Session:
+    """A display, a port map and a terminal, all ended on leaving; devices are started on demand."""
+
+    def __init__(self, options):
+        self.options = options
+        self.stack = contextlib.ExitStack()
+        self.devices = 0
+
+    def __enter__(self):
+        self.workdir = self.stack.enter_context(tempfile.TemporaryDirectory(prefix="comline-e2e-"))
+        self.ports = os.path.join(self.workdir, "ports")
+        os.mkdir(self.ports)
+        display = Display(self.workdir)
+        self.stack.callback(display.close)
+        self.terminal = Terminal(self.options.comline, display.name, self.ports, self.workdir)
+        self.stack.callback(self.terminal.close)
+        return self
+
+    def __exit__(self, *exc):
+        self.stack.close()
+        return False
+
+    def device(self):
+        self.devices += 1
+        device = Device(self.options.sim, self.ports, self.workdir, self.devices)
+        self.stack.callback(lambda: device.process.poll() is None and device.terminate())
+        return device
+
+    def deadline(self, seconds):
+        """A wait's allowance: longer under AddressSanitizer, which slows the program several times."""
+        return seconds * 4 if self.terminal.sanitized else seconds
