@@ -204,9 +204,13 @@ void TCom::DeliverLines()
     }
 }
 
+// Only the bytes handed over are removed: a handler that lets the message
+// loop run (a modal box) lets ticks append new reads meanwhile, and those
+// must wait for the next delivery rather than vanish.
 void TCom::DeliverChunk()
 {
+    const std::size_t delivered = Received.Size();
     if (OnReceive)
         OnReceive(ByteString(Received.View()));
-    Received.Clear();
+    Received.Consume(delivered);
 }

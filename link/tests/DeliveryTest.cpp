@@ -17,12 +17,16 @@ public:
     std::vector<ByteString> texts;
     bool raise = false;
     TCom* reenter = nullptr;
+    ByteString readDuringHandler;
 
     void Receive(const ByteString& text)
     {
         texts.push_back(text);
-        if (reenter)
+        if (reenter) {
+            reenter->AppendReceived(readDuringHandler.data(), readDuringHandler.size());
+            readDuringHandler.clear();
             reenter->DeliverReceived();
+        }
         if (raise)
             throw std::runtime_error("handler failed");
     }
@@ -96,6 +100,30 @@ TEST(DeliveryTest, ReentryFromTheHandlerChangesNothing)
 
     EXPECT_EQ(receiver.texts, (std::vector<ByteString>{"A", "B"}));
     EXPECT_EQ(com.Received.View(), "C");
+}
+
+// A handler that shows a modal box lets the message loop run, and the link's
+// ticks go on appending what they read; those bytes must survive the
+// delivery that was running and come out in order at the next one.
+TEST(DeliveryTest, BytesReadWhileTheHandlerRunsWaitForTheNextDelivery)
+{
+    for (bool lineMode : {true, false}) {
+        TCom com;
+        Receiver receiver;
+        receiver.reenter = &com;
+        receiver.readDuringHandler = "Z\r";
+        com.LineMode = lineMode;
+        com.OnReceive = TReceiveEvent(&receiver, &Receiver::Receive);
+        Append(com, "A\r");
+
+        com.DeliverReceived();
+        receiver.reenter = nullptr;
+        com.DeliverReceived();
+
+        auto expected = lineMode ? std::vector<ByteString>{"A", "Z"} : std::vector<ByteString>{"A\r", "Z\r"};
+        EXPECT_EQ(receiver.texts, expected) << "line mode " << lineMode;
+        EXPECT_TRUE(com.Received.Empty());
+    }
 }
 
 // The guard is one flag for the whole unit: a second link's delivery started
