@@ -4,15 +4,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    echo "comline is a desktop program and there is no display here (neither DISPLAY nor WAYLAND_DISPLAY is set)."
-    echo "Run this from a desktop session, or over ssh -X; to see it without one: xvfb-run -a bash scripts/run.sh"
-    exit 1
-fi
-
 bash scripts/deps.sh
 cmake -S . -B build/main -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 cmake --build build/main -j "$(nproc)" --target comline comline-sim > /dev/null
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "comline is a desktop program and there is no display here (neither DISPLAY nor WAYLAND_DISPLAY is set)."
+    echo "It is built in build/main. Run this from a desktop session, or over ssh -X; to see it without one: xvfb-run -a bash scripts/run.sh"
+    exit 1
+fi
 
 # The device is published in a port map of its own, so nothing of the user's is touched.
 export COMLINE_PORTS
