@@ -207,3 +207,75 @@ TEST_F(MainFormTest, ChosenRateIsSetAfterConnecting)
 }
 
 }
+
+namespace {
+
+enum class PortOutcome { OpensPort5, ComError, NotANumber };
+
+struct PortTextCase {
+    const char* name;
+    ByteString text;
+    PortOutcome outcome;
+};
+
+void PrintTo(const PortTextCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class PortTextTest : public MainFormTest, public testing::WithParamInterface<PortTextCase> {};
+
+// Whatever is typed into the port field, the user gets the conversion's
+// error, the "Com Error" box for a port that is not there, or port 5 (the
+// only one with a device) opened through the number's low 8 bits.
+TEST_P(PortTextTest, GivesANumberAndItsPortOrTheConversionError)
+{
+    const PortTextCase& c = GetParam();
+    MainForm->PortEdit->SetText(c.text);
+    ModalBoxCloser closer;
+    ClickButton();
+    switch (c.outcome) {
+    case PortOutcome::OpensPort5:
+        EXPECT_FALSE(closer.seen);
+        EXPECT_EQ(MainForm->ConnectButton->Caption(), "Disconnect");
+        Type("AT\r");
+        EXPECT_EQ(device.Read(3), "AT\r");
+        break;
+    case PortOutcome::ComError:
+        ASSERT_TRUE(closer.seen);
+        EXPECT_EQ(closer.caption, "Com Error");
+        EXPECT_EQ(MainForm->ConnectButton->Caption(), "Connect");
+        break;
+    case PortOutcome::NotANumber:
+        ASSERT_TRUE(closer.seen);
+        EXPECT_EQ(closer.text, QString::fromLatin1("'" + c.text + "' is not a valid integer value"));
+        EXPECT_EQ(MainForm->ConnectButton->Caption(), "Connect");
+        break;
+    }
+    EXPECT_EQ(MainForm->MainRich->Lines()->Count(), c.outcome == PortOutcome::OpensPort5 ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PortField, PortTextTest,
+    testing::Values(PortTextCase{"Empty", "", PortOutcome::NotANumber},
+                    PortTextCase{"Space", " ", PortOutcome::NotANumber},
+                    PortTextCase{"Five", "5", PortOutcome::OpensPort5},
+                    PortTextCase{"LeadingSpace", " 5", PortOutcome::OpensPort5},
+                    PortTextCase{"TrailingSpace", "5 ", PortOutcome::NotANumber},
+                    PortTextCase{"PlusSign", "+5", PortOutcome::OpensPort5},
+                    PortTextCase{"MinusFiveIsPort251", "-5", PortOutcome::ComError},
+                    PortTextCase{"LeadingZero", "05", PortOutcome::OpensPort5},
+                    PortTextCase{"HexWithZeroX", "0x05", PortOutcome::OpensPort5},
+                    PortTextCase{"HexWithDollar", "$05", PortOutcome::OpensPort5},
+                    PortTextCase{"TrailingLetter", "5a", PortOutcome::NotANumber},
+                    PortTextCase{"Letters", "abc", PortOutcome::NotANumber},
+                    PortTextCase{"LargestIntIsPort255", "2147483647", PortOutcome::ComError},
+                    PortTextCase{"PastLargestInt", "2147483648", PortOutcome::NotANumber},
+                    PortTextCase{"TwentyDigits", "99999999999999999999", PortOutcome::NotANumber},
+                    PortTextCase{"Port261IsPort5", "261", PortOutcome::OpensPort5},
+                    PortTextCase{"Port256IsPort0", "256", PortOutcome::ComError},
+                    PortTextCase{"Zero", "0", PortOutcome::ComError},
+                    PortTextCase{"Latin1Letter", "\xE9", PortOutcome::NotANumber}),
+    [](const testing::TestParamInfo<PortTextCase>& info) { return info.param.name; });
+
+}  // namespace
