@@ -12,43 +12,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Real key events into the input line; '\r' is the Enter key.
-void Type(const ByteString& keys)
-{
-    QWidget* edit = WidgetOf(*MainForm->LineEdit);
-    for (char key : keys) {
-        if (key == '\r')
-            QTest::keyClick(edit, Qt::Key_Return);
-        else if (static_cast<unsigned char>(key) < 128)
-            QTest::keyClick(edit, key);
-        else
-            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(QChar::fromLatin1(key)), Qt::NoModifier);
-    }
-}
-
-void ClickButton()
-{
-    QTest::mouseClick(WidgetOf(*MainForm->ConnectButton), Qt::LeftButton);
-}
-
-// The colour of a line by the format set on it; text without one reads as
-// the font's colour (clWindowText), never as black.
-TColor LineColor(int line)
-{
-    TRichEdit& log = *MainForm->MainRich;
-    int start = 0;
-    for (int i = 0; i < line; ++i)
-        start += static_cast<int>(log.Lines()->Strings(i).size()) + 1;
-    log.SetSelStart(start);
-    log.SetSelLength(static_cast<int>(log.Lines()->Strings(line).size()));
-    return log.SelAttributes()->Color();
-}
-
-bool WaitForLines(int count)
-{
-    return QTest::qWaitFor([count] { return MainForm->MainRich->Lines()->Count() >= count; }, 5000);
-}
-
 struct SendCase {
     const char* name;
     ByteString keys;

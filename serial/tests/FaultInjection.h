@@ -1,0 +1,26 @@
+// Faults injected through the serial layer's system-call seam, for tests of the layer and of the window above it.
+#pragma once
+
+#include <atomic>
+
+enum Call { Open, Close, Read, Write, Poll, Ioctl, Flock, Stat, Tcgetattr, Tcsetattr, Eventfd, CallCount };
+
+// What the injected faults are, shared with the layer's driver threads.
+struct Faults {
+    std::atomic<int> portFd{-1};
+    std::atomic<bool> interrupting{false};
+    std::atomic<bool> passNext[CallCount]{};
+    std::atomic<int> interruptions[CallCount]{};
+    std::atomic<int> openErrno{0};
+    std::atomic<bool> shortWrites{false};
+    std::atomic<bool> zeroByteReads{false};
+    std::atomic<bool> readFails{false};
+    std::atomic<bool> writeFails{false};
+    std::atomic<bool> writeStalls{false};
+    std::atomic<bool> alternate{false};
+};
+
+// From now on the layer makes its system calls through these faults (which
+// must outlive that use), until StopInjectingFaults.
+void InjectFaults(Faults& faults);
+void StopInjectingFaults();

@@ -1,0 +1,155 @@
+// What the user sees when the serial line misbehaves under the window: faults injected below the serial layer.
+#include <cerrno>
+#include <chrono>
+#include <ostream>
+
+#include <QElapsedTimer>
+#include <QTest>
+
+#include "FaultInjection.h"
+#include "MainFormFixture.h"
+#include "ModalBox.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Each case first receives a reply the user has seen, then suffers its fault;
+// that reply must still be in the log afterwards, and the window must still
+// answer: a typed line shows, and Disconnect works.
+class FaultTest : public MainFormTest {
+protected:
+    void SetUp() override
+    {
+        MainFormTest::SetUp();
+        InjectFaults(faults);
+    }
+
+    void TearDown() override
+    {
+        StopInjectingFaults();
+        MainFormTest::TearDown();
+    }
+
+    void ConnectAndReceiveFirstReply()
+    {
+        ClickButton();
+        ASSERT_EQ(MainForm->ConnectButton->Caption(), "Disconnect");
+        device.Write("OK\r\n");
+        ASSERT_TRUE(WaitForLines(1));
+    }
+
+    void ExpectFirstReplyKeptAndWindowAnswering()
+    {
+        EXPECT_EQ(MainForm->MainRich->Lines()->Strings(0), "4F 4B 0D 0A ");
+        const int lines = MainForm->MainRich->Lines()->Count();
+        MainForm->LineEdit->SetText("still here");
+        Type("\r");
+        EXPECT_EQ(MainForm->MainRich->Lines()->Count(), lines + 1);
+        ClickButton();
+        EXPECT_EQ(MainForm->ConnectButton->Caption(), "Connect");
+    }
+
+    Faults faults;
+};
+
+TEST_F(FaultTest, InterruptedCallsAreNeverSeen)
+{
+    faults.interrupting = true;
+    ConnectAndReceiveFirstReply();
+    Type("AT\r");
+    EXPECT_EQ(device.Read(3), "AT\r");
+    device.Write("Hello");
+    ASSERT_TRUE(WaitForLines(3));
+    EXPECT_EQ(MainForm->MainRich->Lines()->Strings(2), "Hello");
+    ExpectFirstReplyKeptAndWindowAnswering();
+}
+
+TEST_F(FaultTest, ShortWritesAndRefusedWritesStillSendTheWholeLine)
+{
+    ConnectAndReceiveFirstReply();
+    faults.shortWrites = true;
+    const ByteString line(2000, 'w');
+    MainForm->LineEdit->SetText(line);
+    Type("\r");
+    EXPECT_EQ(device.Read(line.size() + 1), line + "\r");
+    ExpectFirstReplyKeptAndWindowAnswering();
+}
+
+TEST_F(FaultTest, EmptyReadsLoseNothing)
+{
+    faults.zeroByteReads = true;
+    ConnectAndReceiveFirstReply();
+    device.Write("Hello");
+    ASSERT_TRUE(WaitForLines(2));
+    EXPECT_EQ(MainForm->MainRich->Lines()->Strings(1), "Hello");
+    ExpectFirstReplyKeptAndWindowAnswering();
+}
+
+// The line fails under the link (EIO: an adapter pulled out): reading stops
+// without a word, and the window goes on.
+TEST_F(FaultTest, ReadFailingWithEioStopsReadingQuietly)
+{
+    ConnectAndReceiveFirstReply();
+    faults.readFails = true;
+    device.Write("lost");
+    QTest::qWait(300);
+    EXPECT_EQ(MainForm->MainRich->Lines()->Count(), 1);
+    ExpectFirstReplyKeptAndWindowAnswering();
+}
+
+TEST_F(FaultTest, DeviceVanishingStopsReadingQuietly)
+{
+    ConnectAndReceiveFirstReply();
+    device.Vanish();
+    QTest::qWait(300);
+    ExpectFirstReplyKeptAndWindowAnswering();
+}
+
+// A device that never takes a byte: Enter comes back within the write's
+// bound (its time at the rate plus a second), and the window answers again.
+TEST_F(FaultTest, WriteThatNeverProgressesReturnsWithinItsBound)
+{
+    ConnectAndReceiveFirstReply();
+    faults.writeStalls = true;
+    QElapsedTimer enter;
+    enter.start();
+    Type("AT\r");
+    EXPECT_LT(enter.elapsed(), 10000);
+    EXPECT_EQ(MainForm->MainRich->Lines()->Strings(1), "AT");
+    faults.writeStalls = false;
+    ExpectFirstReplyKeptAndWindowAnswering();
+}
+
+struct OpenFaultCase {
+    const char* name;
+    int error;
+};
+
+void PrintTo(const OpenFaultCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class OpenFaultTest : public FaultTest, public testing::WithParamInterface<OpenFaultCase> {};
+
+TEST_P(OpenFaultTest, ShowsTheComErrorBoxAndStaysDisconnected)
+{
+    faults.openErrno = GetParam().error;
+    ModalBoxCloser closer;
+    ClickButton();
+    ASSERT_TRUE(closer.seen);
+    EXPECT_EQ(closer.caption, "Com Error");
+    EXPECT_EQ(closer.text, "Could not connect. Please check your Com port settings.");
+    EXPECT_EQ(MainForm->ConnectButton->Caption(), "Connect");
+    faults.openErrno = 0;
+    ClickButton();
+    EXPECT_EQ(MainForm->ConnectButton->Caption(), "Disconnect");
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, OpenFaultTest,
+                         testing::Values(OpenFaultCase{"NoSuchDevice", ENOENT}, OpenFaultCase{"NoAccess", EACCES},
+                                         OpenFaultCase{"Busy", EBUSY}),
+                         [](const testing::TestParamInfo<OpenFaultCase>& info) { return info.param.name; });
+
+}  // namespace
