@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds comline and runs every test: under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the link and serial layer under ThreadSanitizer, the fuzzers for a
-# bounded number of runs, and last the plain build, whose ctest summary ends the output.
+# bounded number of runs, the Windows build under Wine, and last the plain build, whose ctest
+# summary ends the output.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -34,6 +35,10 @@ build build/tsan --target serial_tests delivery_tests link_tests
 
 echo "== Fuzzers"
 bash scripts/fuzz.sh build/fuzz
+
+echo "== Windows: cross-built with mingw-w64, run under Wine"
+bash scripts/windows-build.sh build/windows
+bash scripts/windows-test.sh build/windows
 
 echo "== Every test"
 configure build/main
