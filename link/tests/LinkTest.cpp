@@ -11,24 +11,12 @@
 
 #include "Com.h"
 #include "PtyDevice.h"
+#include "Receiver.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using namespace std::string_literals;
-
-class Receiver {
-public:
-    std::vector<ByteString> texts;
-    void Receive(const ByteString& text) { texts.push_back(text); }
-    ByteString Joined() const
-    {
-        ByteString all;
-        for (const ByteString& text : texts)
-            all += text;
-        return all;
-    }
-};
 
 // Runs the event loop (and so the link's timer) until the condition holds or
 // the time runs out; true if it held.
