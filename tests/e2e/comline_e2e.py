@@ -227,6 +227,9 @@ class Device:
         wait_until(drained, seconds, "the terminal to read what the device sent")
         return self.sent()
 
+    def resume(self):
+        self.process.send_signal(signal.SIGCONT)
+
     def kill(self):
         """The device vanishes at once: no further byte, its port entry left behind for the next device to replace."""
         self.process.kill()
@@ -259,6 +262,7 @@ class Terminal:
         self.window = wait_until(self._main_window, 60, "the comline window")
         self.xdotool("windowfocus", "--sync", self.window)
         self.clipboard_owner = None
+        self.input_text = ""
 
     def _main_window(self):
         self.check_alive()
@@ -284,12 +288,18 @@ class Terminal:
         self.xdotool("mousemove", "--window", self.window, str(position[0]), str(position[1]), "click", "1")
 
     def type_line(self, text):
-        """Replaces the input line's text (it keeps the last line after Enter) and presses Enter."""
+        """Replaces the input line's text (it keeps the last line after Enter) and presses Enter.
+
+        The old text goes by End and Backspace, not by selecting it: a line arriving in the log takes the focus
+        away and back, and losing the focus drops the input line's selection but keeps its caret."""
         self.click(INPUT_LINE)
-        self.xdotool("key", "ctrl+a")
+        self.xdotool("key", "End")
+        if self.input_text:
+            self.xdotool("key", "--delay", "1", "--repeat", str(len(self.input_text)), "BackSpace")
         if text:
             self.xdotool("type", "--delay", "1", text)
         self.xdotool("key", "Return")
+        self.input_text = text
 
     def descriptors(self):
         fds = f"/proc/{self.process.pid}/fd"
@@ -337,16 +347,30 @@ class Terminal:
         return out.stdout.decode("utf-8", errors="replace") if out.returncode == 0 else None
 
     def copy_log_once(self):
-        marker = f"comline-e2e marker {time.monotonic_ns()}"
-        self._set_clipboard(marker)
+        """The log's text by Ctrl+A and Ctrl+C in it; tried again when a line arriving meanwhile took the focus."""
+        deadline = time.monotonic() + 120
+        while time.monotonic() < deadline:
+            marker = f"comline-e2e marker {time.monotonic_ns()}"
+            self._set_clipboard(marker)
+            self.click(LOG_AREA)
+            self.xdotool("key", "ctrl+a", "ctrl+c")
+            try:
+                text = wait_until(lambda: (lambda t: t if t is not None and t != marker else None)(self._clipboard()),
+                                  10, "the log on the clipboard")
+            except Failure:
+                continue
+            finally:
+                self._end_clipboard_owner()
+                # Back to the input line, so that no key can reach the editable log.
+                self.click(INPUT_LINE)
+            return text
+        raise Failure("the log could not be copied")
+
+    def clear_log(self):
+        """Empties the log as a user would: select all of it and delete."""
         self.click(LOG_AREA)
-        self.xdotool("key", "ctrl+a", "ctrl+c")
-        text = wait_until(lambda: (lambda t: t if t is not None and t != marker else None)(self._clipboard()),
-                          30, "the log on the clipboard")
-        self._end_clipboard_owner()
-        # Back to the input line, so that no key can reach the editable log.
+        self.xdotool("key", "ctrl+a", "Delete")
         self.click(INPUT_LINE)
-        return text
 
     def log_lines(self):
         """The log's lines, copied until two copies agree (a line arriving meanwhile moves the focus away)."""
