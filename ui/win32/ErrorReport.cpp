@@ -1,26 +1,18 @@
-// The default error report over Win32: the error's message in a modal box.
+// The default error report: whatever a handler raises goes to the application's report.
 #include "ErrorReport.h"
-
-#include <windows.h>
 
 #include <exception>
 
-namespace {
-
-void ShowError(const char* message)
-{
-    MessageBoxA(nullptr, message, "comline", MB_OK | MB_ICONERROR | MB_TASKMODAL);
-}
-
-}  // namespace
+#include "Application.h"
+#include "SysUtils.h"
 
 void RunHandler(const std::function<void()>& handler)
 {
     try {
         handler();
     } catch (const std::exception& error) {
-        ShowError(error.what());
+        Application->ShowException(error);
     } catch (...) {
-        ShowError("An error of an unknown kind occurred");
+        Application->ShowException(Exception("An error of an unknown kind occurred"));
     }
 }
