@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Runs the Windows tests of build/windows (or the folder given) under Wine, in a fresh Wine prefix,
-# with COM5 and COM6 joined as a null-modem pair of pseudo-terminals.
+# on a virtual X display, with COM5 and COM6 joined as a null-modem pair of pseudo-terminals.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/deps.sh wine wine64 socat
+bash scripts/deps.sh wine wine64 socat xvfb
 build=$(realpath "${1:-build/windows}")
 [ -f "$build/CTestTestfile.cmake" ] || { echo "No Windows build in $build: run scripts/windows-build.sh first" >&2; exit 1; }
 
@@ -12,14 +12,23 @@ work=$(mktemp -d /tmp/comline-wine.XXXXXX)
 export WINEPREFIX=$work/prefix WINEDEBUG=-all
 socat_pid=""
 watcher_pid=""
+xvfb_pid=""
 finish() {
     for pid in $watcher_pid $socat_pid; do
         kill "$pid" 2> /dev/null || true
     done
     wineserver -k > /dev/null 2>&1 || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null
     rm -rf "$work"
 }
 trap finish EXIT
+
+# The window's tests show real windows; Xvfb names the free display it took.
+Xvfb -displayfd 3 -screen 0 1280x800x24 3> "$work/display" > "$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(cat "$work/display")"
 
 # Wine's server and the helpers it starts inherit whatever output Wine has: a pipe would be held
 # open after the tests end, so everything Wine prints goes to files, and one server runs throughout.

@@ -1,0 +1,72 @@
+// The terminal window as the program makes it, driven through messages to its native controls.
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+
+#include "ByteString.h"
+
+// Dispatches messages as the application's loop does, the dialog manager
+// first, until the condition holds or the patience runs out; true if it held.
+template <typename Condition>
+bool PumpUntil(Condition condition, std::chrono::milliseconds patience = std::chrono::seconds(5))
+{
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            HWND root = GetAncestor(message.hwnd, GA_ROOT);
+            if (root && IsDialogMessageA(root, &message))
+                continue;
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+    }
+    return true;
+}
+
+inline void PumpFor(std::chrono::milliseconds time)
+{
+    PumpUntil([] { return false; }, time);
+}
+
+// A key pressed and released as the keyboard would post it; the loop's
+// translation makes the character message from it.
+inline void PressKey(HWND window, WPARAM key)
+{
+    const UINT scanCode = MapVirtualKeyA(static_cast<UINT>(key), MAPVK_VK_TO_VSC);
+    PostMessageA(window, WM_KEYDOWN, key, static_cast<LPARAM>(1 | scanCode << 16));
+    PostMessageA(window, WM_KEYUP, key, static_cast<LPARAM>(1 | scanCode << 16 | 0xC0000000u));
+}
+
+// Characters as the edit's window gets them, one character message each.
+inline void TypeCharacters(HWND window, const ByteString& text)
+{
+    for (char character : text)
+        PostMessageA(window, WM_CHAR, static_cast<unsigned char>(character), 1);
+}
+
+// The text of the first box with this caption that opens, which is then
+// closed with its OK button. Watches from a thread timer, which the box's own
+// modal loop dispatches.
+class ModalBoxCloser {
+public:
+    explicit ModalBoxCloser(const char* caption);
+    ~ModalBoxCloser();
+    ModalBoxCloser(const ModalBoxCloser&) = delete;
+    ModalBoxCloser& operator=(const ModalBoxCloser&) = delete;
+
+    bool Closed() const { return closed_; }
+    const ByteString& Text() const { return text_; }
+
+private:
+    static void CALLBACK Check(HWND, UINT, UINT_PTR, DWORD);
+    const char* caption_;
+    UINT_PTR timer_;
+    bool closed_ = false;
+    ByteString text_;
+};
