@@ -1,7 +1,8 @@
-// An open port: its device, its outstanding reads and writes, and the thread that completes them.
+// An open port: its device, its input queue, its outstanding operations and the thread that serves them.
 #pragma once
 
 #include "Handles.h"
+#include "InputQueue.h"
 #include "ReadTimeouts.h"
 
 #include <condition_variable>
@@ -26,8 +27,9 @@ public:
     Port(const Port&) = delete;
     Port& operator=(const Port&) = delete;
 
-    // Ends every outstanding operation (ERROR_OPERATION_ABORTED) and releases the device; nothing
-    // is written into the callers' buffers or OVERLAPPED records once it returns.
+    // Ends every outstanding operation (ERROR_OPERATION_ABORTED), discards the input queue and
+    // releases the device; nothing is written into the callers' buffers or OVERLAPPED records
+    // once it returns.
     void close() override;
 
     int device() const { return deviceFd; }
@@ -63,15 +65,18 @@ private:
     void finish(OVERLAPPED* overlapped, DWORD error, DWORD count);
     // Ends the operations on `overlapped` (all if null) with `error`; false if there were none.
     bool endOperations(const OVERLAPPED* overlapped, DWORD error);
-    DWORD readAtOnce(PendingRead& read);
-    // Reads what is waiting into the read's buffer until it is full or nothing is left:
-    // ERROR_SUCCESS, or the error that shows the device has gone.
-    DWORD takeBytes(PendingRead& read, bool hungUp);
+    // Whether a new read, made active and given what the queue holds, is done at once.
+    bool readsAtOnce(PendingRead& read);
+    // Moves queued bytes into the read, oldest first. Its interval time-out counts from their
+    // arrival, or from its start for bytes that were waiting for it (as a read that found bytes
+    // waiting at the device has always counted it).
+    void takeQueued(PendingRead& read);
     // Writes bytes[count..size) until the device takes no more, advancing count: ERROR_SUCCESS,
     // or the error that shows the device has gone.
     DWORD sendBytes(const char* bytes, DWORD size, DWORD& count);
-    // The device has gone: the read in progress completes with what it gathered, every other
-    // operation fails, and so does every later one.
+    // The device has gone: the reads take what is queued, the read in progress then completes
+    // with what it gathered, every other operation fails, and so does every later one once the
+    // queue is empty.
     void deviceGone(DWORD error);
     void wakeDriver();
 
@@ -80,7 +85,9 @@ private:
     pollfd devicePoll() const;
     int pollTimeout();
     void serviceDevice(short events);
-    void gatherReads(bool hungUp);
+    // One read from the device into the queue, as much as fits.
+    void fillQueue(bool hungUp);
+    void serveReads();
     void sendWrites();
     void expireReads();
     void finishFrontRead();
@@ -92,6 +99,9 @@ private:
     const int wakeFd;
     std::mutex mutex;
     std::condition_variable finished;
+    InputQueue queued;
+    // When the newest queued bytes came: a read that takes them has had its latest byte then.
+    Clock::time_point lastArrival;
     std::deque<PendingRead> reads;
     std::deque<PendingWrite> writes;
     COMMTIMEOUTS timeoutsInForce{};

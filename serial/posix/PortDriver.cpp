@@ -1,4 +1,4 @@
-// The thread that completes a port's outstanding reads and writes in the background.
+// The thread that reads a port's device into its input queue and completes its outstanding reads and writes.
 #include "Port.h"
 
 #include "ErrorCodes.h"
@@ -18,6 +18,7 @@ void Port::close()
         std::lock_guard lock(mutex);
         closing = true;
         endOperations(nullptr, ERROR_OPERATION_ABORTED);
+        queued.clear();
     }
     wakeDriver();
     driver.join();
@@ -35,6 +36,7 @@ void Port::deviceGone(DWORD error)
 {
     if (goneError == ERROR_SUCCESS)
         goneError = error;
+    serveReads();
     if (!reads.empty())
         finishFrontRead();
     endOperations(nullptr, goneError);
@@ -62,12 +64,14 @@ void Port::drive()
     }
 }
 
-// The device is watched only while something waits on it and it has not gone: after a hang-up
-// poll reports POLLHUP at once, every time, and watching it then would spin.
+// The device is read whenever the queue has room, whether or not a read waits, as a serial
+// driver does; it is watched for nothing while nothing could be done: with the queue full, or
+// once it has gone, since after a hang-up poll reports POLLHUP at once, every time, and watching
+// it then would spin. A full queue leaves the bytes in the device, which holds back the sender.
 pollfd Port::devicePoll() const
 {
     short events = 0;
-    if (!reads.empty())
+    if (!queued.full())
         events |= POLLIN;
     if (!writes.empty())
         events |= POLLOUT;
@@ -91,20 +95,33 @@ int Port::pollTimeout()
 void Port::serviceDevice(short events)
 {
     const bool hungUp = events & (POLLHUP | POLLERR);
-    if (!reads.empty() && (hungUp || (events & POLLIN)))
-        gatherReads(hungUp);
+    if (!queued.full() && (hungUp || (events & POLLIN)))
+        fillQueue(hungUp);
     if (!writes.empty() && (hungUp || (events & POLLOUT)))
         sendWrites();
 }
 
-void Port::gatherReads(bool hungUp)
+void Port::fillQueue(bool hungUp)
 {
-    while (!reads.empty()) {
+    const std::span<char> space = queued.freeSpace();
+    const ssize_t got = os::read(deviceFd, space.data(), space.size());
+    if (got > 0) {
+        queued.added(static_cast<std::size_t>(got));
+        lastArrival = Clock::now();
+        serveReads();
+    } else if (got == -1 && errno != EAGAIN) {
+        deviceGone(windowsError(errno));
+    } else if (hungUp) {
+        // With VMIN 0 a read that finds nothing returns 0; only after a hang-up is it the end.
+        deviceGone(ERROR_DEVICE_NOT_CONNECTED);
+    }
+}
+
+void Port::serveReads()
+{
+    while (!reads.empty() && !queued.empty()) {
         PendingRead& read = activeRead();
-        if (const DWORD error = takeBytes(read, hungUp); error != ERROR_SUCCESS) {
-            deviceGone(error);
-            return;
-        }
+        takeQueued(read);
         if (read.count < read.size)
             return;
         finishFrontRead();

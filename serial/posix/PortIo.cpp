@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <sys/ioctl.h>
 
 namespace serial {
 
@@ -35,22 +34,23 @@ void Port::setTimeouts(const COMMTIMEOUTS& timeouts)
 BOOL Port::read(void* buffer, DWORD size, DWORD* bytesRead, OVERLAPPED* overlapped)
 {
     std::lock_guard lock(mutex);
-    if (goneError != ERROR_SUCCESS)
+    if (goneError != ERROR_SUCCESS && queued.empty())
         return fail(ERROR_DEVICE_NOT_CONNECTED);
     resetEvent(overlapped->hEvent);
     PendingRead read{overlapped, static_cast<char*>(buffer), size, 0, timeoutsInForce, {}, {}};
     // Reads are served in the order they were made: only the first may take bytes at once.
     if (reads.empty()) {
-        read.startedAt = Clock::now();
-        const DWORD error = readAtOnce(read);
-        if (error == ERROR_SUCCESS) {
+        const bool wasFull = queued.full();
+        const bool done = readsAtOnce(read);
+        // The driver stops reading the device while the queue is full.
+        if (wasFull && !queued.full())
+            wakeDriver();
+        if (done) {
             finish(overlapped, ERROR_SUCCESS, read.count);
             if (bytesRead)
                 *bytesRead = read.count;
             return TRUE;
         }
-        if (error != ERROR_IO_PENDING)
-            return fail(error);
     }
     overlapped->Internal = statusPending;
     reads.push_back(read);
@@ -58,41 +58,22 @@ BOOL Port::read(void* buffer, DWORD size, DWORD* bytesRead, OVERLAPPED* overlapp
     return fail(ERROR_IO_PENDING);
 }
 
-// Windows completes a read at once when the bytes waiting fill it, or when the time-outs say to
-// return with whatever is there: ERROR_SUCCESS then, ERROR_IO_PENDING to leave it to the driver,
-// or the error that shows the device has gone.
-DWORD Port::readAtOnce(PendingRead& read)
+// Windows completes a read at once when the bytes queued fill it, or when the time-outs say to
+// return with whatever is there; and here also once the device has gone, when no more can come.
+bool Port::readsAtOnce(PendingRead& read)
 {
-    int waiting = 0;
-    if (os::ioctl(deviceFd, FIONREAD, &waiting) == -1) {
-        deviceGone(windowsError(errno));
-        return goneError;
-    }
-    const bool returnsAtOnce = readReturnsAtOnce(read.timeouts);
-    if (!returnsAtOnce && static_cast<DWORD>(waiting) < read.size)
-        return ERROR_IO_PENDING;
-    if (const DWORD error = takeBytes(read, false); error != ERROR_SUCCESS) {
-        deviceGone(error);
-        return read.count > 0 ? ERROR_SUCCESS : error;
-    }
-    return read.count == read.size || returnsAtOnce ? ERROR_SUCCESS : ERROR_IO_PENDING;
+    read.startedAt = Clock::now();
+    takeQueued(read);
+    return read.count == read.size || readReturnsAtOnce(read.timeouts) || goneError != ERROR_SUCCESS;
 }
 
-DWORD Port::takeBytes(PendingRead& read, bool hungUp)
+void Port::takeQueued(PendingRead& read)
 {
-    while (read.count < read.size) {
-        const ssize_t got = os::read(deviceFd, read.buffer + read.count, read.size - read.count);
-        if (got > 0) {
-            read.count += static_cast<DWORD>(got);
-            read.lastByteAt = Clock::now();
-        } else if (got == 0) {
-            // With VMIN 0 a read that finds nothing returns 0; only after a hang-up is it the end.
-            return hungUp ? ERROR_DEVICE_NOT_CONNECTED : ERROR_SUCCESS;
-        } else {
-            return errno == EAGAIN ? ERROR_SUCCESS : windowsError(errno);
-        }
-    }
-    return ERROR_SUCCESS;
+    const std::size_t taken = queued.take(read.buffer + read.count, read.size - read.count);
+    if (taken == 0)
+        return;
+    read.count += static_cast<DWORD>(taken);
+    read.lastByteAt = std::max(lastArrival, *read.startedAt);
 }
 
 BOOL Port::write(const void* bytes, DWORD size, DWORD* bytesWritten, OVERLAPPED* overlapped)

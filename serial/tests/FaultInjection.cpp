@@ -34,6 +34,23 @@ int failWith(int error)
     return -1;
 }
 
+ssize_t faultyRead(int fd, void* buffer, std::size_t count)
+{
+    if (isPort(fd) && faults->readFails)
+        return failWith(EIO);
+    if (isPort(fd) && faults->zeroByteReads && thisTime())
+        return 0;
+    return real().read(fd, buffer, count);
+}
+
+void countPortRead(ssize_t got)
+{
+    if (got > 0)
+        faults->portBytesRead += static_cast<std::size_t>(got);
+    else if (got == 0 || errno != EAGAIN)
+        ++faults->portReadsWithNothing;
+}
+
 const serial::SystemCalls faulty{
     [](const char* path, int flags) {
         if (interrupt(Open))
@@ -54,11 +71,10 @@ const serial::SystemCalls faulty{
     [](int fd, void* buffer, std::size_t count) -> ssize_t {
         if (interrupt(Read))
             return -1;
-        if (isPort(fd) && faults->readFails)
-            return failWith(EIO);
-        if (isPort(fd) && faults->zeroByteReads && thisTime())
-            return 0;
-        return real().read(fd, buffer, count);
+        const ssize_t got = faultyRead(fd, buffer, count);
+        if (isPort(fd))
+            countPortRead(got);
+        return got;
     },
     [](int fd, const void* buffer, std::size_t count) -> ssize_t {
         if (interrupt(Write))

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 
 enum Call { Open, Close, Read, Write, Poll, Ioctl, Flock, Stat, Tcgetattr, Tcsetattr, Eventfd, CallCount };
 
@@ -18,6 +19,10 @@ struct Faults {
     std::atomic<bool> writeFails{false};
     std::atomic<bool> writeStalls{false};
     std::atomic<bool> alternate{false};
+    // Counted, not faults: bytes the layer has read from the port's device, and its reads of the
+    // device that ended with nothing to wait for (0 bytes, or an error other than EAGAIN).
+    std::atomic<std::size_t> portBytesRead{0};
+    std::atomic<int> portReadsWithNothing{0};
 };
 
 // From now on the layer makes its system calls through these faults (which

@@ -1,11 +1,16 @@
 // Overlapped reads: pending and completed in the background under the time-outs, at once when
-// the bytes are there, cancelled, cut off by CloseHandle, and ended by a device that goes away.
+// the queue holds the bytes, cancelled, cut off by CloseHandle, and ended by a device that goes away.
+#include "FaultInjection.h"
+#include "InputQueue.h"
 #include "PtyDevice.h"
 
+#include <atomic>
 #include <cstring>
 #include <ctime>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -15,6 +20,8 @@ class Read : public testing::Test {
 protected:
     void SetUp() override
     {
+        // Nothing is injected unless a test says so; the seam counts what the port reads.
+        InjectFaults(faults);
         port = openPort(device.portName());
         ASSERT_NE(port, INVALID_HANDLE_VALUE);
         setTimeouts(linkTimeouts);
@@ -25,18 +32,40 @@ protected:
         if (port != INVALID_HANDLE_VALUE)
             CloseHandle(port);
         CloseHandle(overlapped.hEvent);
+        StopInjectingFaults();
     }
 
     void setTimeouts(COMMTIMEOUTS timeouts) { ASSERT_TRUE(SetCommTimeouts(port, &timeouts)); }
 
-    // The bytes wait in the line's queue first, so that the read, pending because they do not fill
-    // it, is seen to take them.
+    // The driver reads the device and hands the bytes to the pending read under the port's lock,
+    // so once the seam has seen them read, every later call sees the read holding them.
     void startPendingReadThatGathers(const std::string& bytes, DWORD size = 255)
     {
-        device.send(bytes);
-        ASSERT_TRUE(waitUntil([&] { return device.waitingAtSlave() == static_cast<int>(bytes.size()); }));
         startPendingRead(size);
-        ASSERT_TRUE(waitUntil([&] { return device.waitingAtSlave() == 0; }));
+        device.send(bytes);
+        awaitReadFromDevice(bytes.size());
+    }
+
+    // Until the port has read `count` bytes in all from its device: they are in its queue or a read.
+    void awaitReadFromDevice(std::size_t count)
+    {
+        ASSERT_TRUE(waitUntil([&] { return faults.portBytesRead == count; }));
+    }
+
+    // The bytes of ReadFile calls (each waited for) until one fails at once, with its error;
+    // gives up after `attempts` reads.
+    std::pair<std::string, DWORD> readUntilFailure(int attempts = 4)
+    {
+        std::string got;
+        for (int attempt = 0; attempt < attempts; ++attempt) {
+            if (!ReadFile(port, buffer, sizeof buffer, &bytesRead, &overlapped)) {
+                if (GetLastError() != ERROR_IO_PENDING)
+                    return {got, GetLastError()};
+                awaitRead();
+            }
+            got += readBytes();
+        }
+        return {got, ERROR_SUCCESS};
     }
 
     void startPendingRead(DWORD size = 255)
@@ -54,11 +83,65 @@ protected:
 
     std::string readBytes() const { return std::string(buffer, bytesRead); }
 
+    // ReadFile after ReadFile, as the link makes them, until `size` bytes have come or one fails.
+    std::string readAll(std::size_t size)
+    {
+        std::string got;
+        while (got.size() < size) {
+            if (!ReadFile(port, buffer, sizeof buffer, &bytesRead, &overlapped)) {
+                EXPECT_EQ(GetLastError(), ERROR_IO_PENDING);
+                if (GetLastError() != ERROR_IO_PENDING || awaitRead() == 0)
+                    break;
+            }
+            got += readBytes();
+        }
+        return got;
+    }
+
+    Faults faults;
     PtyDevice device;
     HANDLE port = INVALID_HANDLE_VALUE;
     OVERLAPPED overlapped{};
     char buffer[255];
     DWORD bytesRead = 0;
+};
+
+std::string patterned(std::size_t size)
+{
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>(i * 7 + i / 251);
+    return bytes;
+}
+
+// Sends on a thread of its own, since the pty holds the sender back while the port takes no more.
+// If the test stops reading early, the slave is drained so that the sender can end.
+class Sender {
+public:
+    Sender(PtyDevice& device, std::string bytes)
+        : device(device), thread([this, bytes = std::move(bytes)] {
+              this->device.send(bytes);
+              done = true;
+          })
+    {
+    }
+    ~Sender()
+    {
+        while (!done) {
+            pollfd readable{device.slave(), POLLIN, 0};
+            char chunk[4096];
+            if (poll(&readable, 1, 10) > 0)
+                (void)read(device.slave(), chunk, sizeof chunk);
+        }
+        thread.join();
+    }
+    Sender(const Sender&) = delete;
+    Sender& operator=(const Sender&) = delete;
+
+private:
+    PtyDevice& device;
+    std::atomic<bool> done{false};
+    std::thread thread;
 };
 
 double processCpuSeconds()
@@ -113,7 +196,7 @@ TEST_F(Read, CompletesAtOnceWhenTheBytesWaitingFillIt)
 {
     const std::string sent(300, 'x');
     device.send(sent);
-    ASSERT_TRUE(waitUntil([&] { return device.waitingAtSlave() == 300; }));
+    awaitReadFromDevice(300);
     ASSERT_TRUE(ReadFile(port, buffer, 255, &bytesRead, &overlapped));
     EXPECT_EQ(bytesRead, 255u);
     EXPECT_EQ(WaitForSingleObject(overlapped.hEvent, 0), WAIT_OBJECT_0);
@@ -121,21 +204,33 @@ TEST_F(Read, CompletesAtOnceWhenTheBytesWaitingFillIt)
     EXPECT_EQ(awaitRead(), 45u);
 }
 
-TEST_F(Read, TakesTheBytesInTheOrderTheyCame)
+class InOrder : public Read, public testing::WithParamInterface<std::size_t> {};
+
+TEST_P(InOrder, TakesTheBytesInTheOrderTheyCame)
 {
-    std::string sent;
-    for (int i = 0; i < 1000; ++i)
-        sent.push_back(static_cast<char>(i * 7));
-    device.send(sent);
-    std::string got;
-    while (got.size() < sent.size()) {
-        if (!ReadFile(port, buffer, 255, &bytesRead, &overlapped)) {
-            ASSERT_EQ(GetLastError(), ERROR_IO_PENDING);
-            ASSERT_GT(awaitRead(), 0u);
-        }
-        got += readBytes();
-    }
-    EXPECT_EQ(got, sent);
+    const std::string sent = patterned(GetParam());
+    Sender sender(device, sent);
+    EXPECT_TRUE(readAll(sent.size()) == sent);
+}
+
+// The larger flood fills the queue many times over, wrapping round it, while the pty holds back
+// the sender whenever the queue is full.
+INSTANTIATE_TEST_SUITE_P(Sizes, InOrder, testing::Values(1000, 4 * serial::inputQueueCapacity + 777));
+
+TEST_F(Read, StopsReadingTheDeviceWhileTheQueueIsFull)
+{
+    const std::string sent = patterned(2 * serial::inputQueueCapacity);
+    Sender sender(device, sent);
+    awaitReadFromDevice(serial::inputQueueCapacity);
+    ASSERT_TRUE(waitUntil([&] { return device.waitingAtSlave() > 0; }));
+
+    // A functional check against a driver that spins on a device it cannot take from, not a speed figure.
+    const double cpuBefore = processCpuSeconds();
+    std::this_thread::sleep_for(500ms);
+    EXPECT_LT(processCpuSeconds() - cpuBefore, 0.1);
+    EXPECT_EQ(faults.portBytesRead, serial::inputQueueCapacity);
+
+    EXPECT_TRUE(readAll(sent.size()) == sent);
 }
 
 TEST_F(Read, ReturnsAtOnceWithWhatIsThereUnderMaxdwordInterval)
@@ -144,7 +239,7 @@ TEST_F(Read, ReturnsAtOnceWithWhatIsThereUnderMaxdwordInterval)
     ASSERT_TRUE(ReadFile(port, buffer, 255, &bytesRead, &overlapped));
     EXPECT_EQ(bytesRead, 0u);
     device.send("abc");
-    ASSERT_TRUE(waitUntil([&] { return device.waitingAtSlave() == 3; }));
+    awaitReadFromDevice(3);
     ASSERT_TRUE(ReadFile(port, buffer, 255, &bytesRead, &overlapped));
     EXPECT_EQ(readBytes(), "abc");
 }
@@ -236,6 +331,36 @@ TEST_P(DeviceGone, CompletesTheReadThenFailsEveryLaterCallWithoutSpinning)
 INSTANTIATE_TEST_SUITE_P(Reads, DeviceGone,
                          testing::Values(GoneCase{"NothingGathered", linkTimeouts, ""},
                                          GoneCase{"BytesGathered", {0, 0, 0, 0, 0}, "abc"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct GoingCase {
+    const char* name;
+    bool hangsUp;
+};
+
+class GoneWithBytesQueued : public Read, public testing::WithParamInterface<GoingCase> {};
+
+// A pty discards what waits at the slave when its master closes: bytes the port has read are
+// in its queue, and no read has taken them yet.
+TEST_P(GoneWithBytesQueued, StillGivesThemToLaterReads)
+{
+    device.send("abc");
+    awaitReadFromDevice(3);
+    if (GetParam().hangsUp) {
+        device.closeMaster();
+    } else {
+        faults.readFails = true;
+        device.send("x");
+    }
+    // The driver has seen the device go, and failed its reads, before the first ReadFile.
+    ASSERT_TRUE(waitUntil([&] { return faults.portReadsWithNothing > 0; }));
+    const auto [got, error] = readUntilFailure();
+    EXPECT_EQ(got, "abc");
+    EXPECT_EQ(error, ERROR_DEVICE_NOT_CONNECTED);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, GoneWithBytesQueued,
+                         testing::Values(GoingCase{"HangUp", true}, GoingCase{"ReadFailsWithEio", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }
