@@ -6,6 +6,7 @@
 
 import argparse
 import contextlib
+import ctypes
 import fcntl
 import os
 import re
@@ -29,6 +30,12 @@ POLL = 0.05
 
 class Failure(Exception):
     """A check that did not hold; the test prints it and fails."""
+
+
+def end_with_parent():
+    """Run in a child before it starts: the child gets SIGTERM when the test ends without cleaning up (killed)."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
 
 
 def wait_until(condition, seconds, what):
@@ -155,13 +162,20 @@ class Display:
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
-            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=open(os.path.join(workdir, "xvfb.err"), "wb"))
+            pass_fds=[write_end], preexec_fn=end_with_parent, stdout=subprocess.DEVNULL, stderr=open(os.path.join(workdir, "xvfb.err"), "wb"))
         os.close(write_end)
         with os.fdopen(read_end) as number:
             text = number.readline().strip()
         if not text:
             raise Failure("Xvfb did not start")
         self.name = ":" + text
+        wait_until(self._accepts_clients, 10, f"Xvfb on {self.name} to accept clients")
+
+    def _accepts_clients(self):
+        if self.process.poll() is not None:
+            raise Failure("Xvfb ended at start")
+        return subprocess.run(["xdotool", "getdisplaygeometry"], env=dict(os.environ, DISPLAY=self.name),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
 
     def close(self):
         self.process.terminate()
@@ -177,7 +191,8 @@ class Device:
         self.err_path = os.path.join(workdir, f"device{number}.err")
         with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
             self.process = subprocess.Popen([program, "--port", str(PORT), "--log", self.log_path],
-                                            stdout=out, stderr=err, env=dict(os.environ, COMLINE_PORTS=ports))
+                                            stdout=out, stderr=err, env=dict(os.environ, COMLINE_PORTS=ports),
+                                            preexec_fn=end_with_parent)
         banner = wait_until(self._banner, 10, "comline-sim to publish COM5")
         self.slave = banner.split(" -> ")[1]
         self.watch = os.open(self.slave, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
@@ -254,11 +269,9 @@ class Terminal:
         self.display = display
         self.sanitized = under_sanitizer(program)
         env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", COMLINE_PORTS=ports)
-        # Qt's own allocations still reachable at exit would fail the run under LeakSanitizer.
-        env["ASAN_OPTIONS"] = "detect_leaks=0:" + os.environ.get("ASAN_OPTIONS", "")
         self.err_path = os.path.join(workdir, "comline.err")
         with open(self.err_path, "wb") as err:
-            self.process = subprocess.Popen([program], stdout=err, stderr=err, env=env)
+            self.process = subprocess.Popen([program], stdout=err, stderr=err, env=env, preexec_fn=end_with_parent)
         self.window = wait_until(self._main_window, 60, "the comline window")
         self.xdotool("windowfocus", "--sync", self.window)
         self.clipboard_owner = None
@@ -397,6 +410,13 @@ class Session:
         self.devices = 0
 
     def __enter__(self):
+        try:
+            return self._start()
+        except BaseException:
+            self.stack.close()
+            raise
+
+    def _start(self):
         self.workdir = self.stack.enter_context(tempfile.TemporaryDirectory(prefix="comline-e2e-"))
         self.ports = os.path.join(self.workdir, "ports")
         os.mkdir(self.ports)

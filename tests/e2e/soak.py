@@ -17,6 +17,7 @@ CHECKPOINT_SECONDS = 15
 # (its text, the index of its rows, and a copy on the clipboard in Qt's 16-bit characters).
 MEMORY_CONSTANT_KIB = 64 * 1024
 MEMORY_PER_LOG_BYTE = 8
+SANITIZER_COUNT_SLACK = 256
 # AddressSanitizer keeps freed memory in quarantine (256 MB by default) and shadows all of it.
 SANITIZER_CONSTANT_KIB = 768 * 1024
 
@@ -106,6 +107,9 @@ class Soak:
         self.rss_peak = self.rss_start
         self.largest_log = 0
         self.started = time.monotonic()
+        # A sanitized device's runtime writes a few bytes of its own now and then (UBSan probes memory through a
+        # pipe), which its count of bytes written takes in: then that count is only an upper bound.
+        self.count_slack = SANITIZER_COUNT_SLACK if e2e.under_sanitizer(session.options.sim) else 0
 
     @property
     def record(self):
@@ -165,13 +169,20 @@ class Soak:
 
     def restart_device(self, clean):
         """The device goes, cleanly once it has sent everything, or at once in mid-flow; a new one takes COM5."""
-        if not self.connected:
-            self.connect()
+        self.end_device(clean)
+        self.records.append(DeviceRecord(self.session.device()))
+        self.restarts += 1
+        self.connect()
+
+    def end_device(self, clean):
+        """The log is checked up to the device's last byte, which fixes where the next device's bytes begin."""
         record = self.record
-        self.wait_typed_received(record)
+        self.ensure_log_not_empty()
         if clean:
+            self.wait_typed_received(record)
             self.wait_all_sent(record)
-        record.arrived = record.device.pause_and_drain(self.deadline(60))
+        self.checkpoint(resume=False)
+        record.arrived = record.position
         record.clean = clean
         if clean:
             self.disconnect()
@@ -179,24 +190,22 @@ class Soak:
         else:
             record.device.kill()
             self.disconnect()
-        self.records.append(DeviceRecord(self.session.device()))
-        self.restarts += 1
-        self.connect()
 
     def end_run(self):
         """The last device sends all it was asked for; the last check of the log; the device ends cleanly."""
-        record = self.record
-        self.wait_typed_received(record)
-        self.wait_all_sent(record)
-        self.checkpoint()
-        record.arrived = record.position
-        record.clean = True
-        self.disconnect()
-        record.device.terminate()
+        self.end_device(clean=True)
 
     def wait_all_sent(self, record):
-        e2e.wait_until(lambda: record.device.sent() >= len(record.expected()), self.deadline(60),
-                       "the device to send all its replies")
+        """Until the device has sent its replies and gone quiet (a sanitized device's count runs a little high)."""
+        last = [None, time.monotonic()]
+
+        def quiet():
+            sent = record.device.sent()
+            if sent != last[0]:
+                last[:] = [sent, time.monotonic()]
+            return sent >= len(record.expected()) and time.monotonic() - last[1] > 0.5
+
+        e2e.wait_until(quiet, self.deadline(60), "the device to send all its replies")
 
     def wait_typed_received(self, record):
         try:
@@ -207,10 +216,11 @@ class Soak:
                              f"device {self.records.index(record) + 1} received {record.device.received()[-200:]!r}")
 
     # Checking the log.
-    def checkpoint(self):
+    def checkpoint(self, resume=True):
         """Stops the device, waits until the log shows all it sent, checks that part of the log and empties it."""
         if not self.connected:
             self.connect()
+        self.ensure_log_not_empty()
         device = self.record.device
         self.wait_typed_received(self.record)
         sent = device.pause_and_drain(self.deadline(60))
@@ -225,7 +235,15 @@ class Soak:
             self.commit(outcome, lines)
             self.terminal.clear_log()
         finally:
-            device.resume()
+            if resume:
+                device.resume()
+
+    def ensure_log_not_empty(self):
+        """An empty log puts nothing on the clipboard, which looks like a copy that failed: type a line first."""
+        if not self.pending_typed:
+            if not self.connected:
+                self.connect()
+            self.type_line()
 
     def check_lines(self, lines, sent):
         """None if the lines are what the log should show now; else what is wrong. Changes no record."""
@@ -256,10 +274,10 @@ class Soak:
         ends = [record.arrived for record in self.records[:-1]] + [sent]
         for index, (record, cursor, end) in enumerate(zip(self.records, cursors, ends)):
             missing = end - cursor.position
-            if 0 < missing <= READ_SIZE and len(cursor.lost) < record.disconnects:
+            if self.count_slack < missing <= READ_SIZE + self.count_slack and len(cursor.lost) < record.disconnects:
                 cursor.lost.append(missing)
                 cursor.position = end
-            if cursor.position != end:
+            if not end - self.count_slack <= cursor.position <= end:
                 return f"device {index + 1}: the log shows up to its byte {cursor.position} of the {end} it sent"
         self.pending_cursors = cursors
         return None
@@ -268,6 +286,9 @@ class Soak:
     def consume(data, stream, cursor, record):
         """Matches data against the device's stream at the cursor; returns what is left for later devices."""
         piece = data[:len(stream) - cursor.position]
+        if not piece:
+            cursor.error = f"the log shows more than the {len(stream)} bytes of its replies"
+            return None
         sent = stream[cursor.position:cursor.position + len(piece)]
         at = first_difference(piece, sent)
         cursor.position += at
