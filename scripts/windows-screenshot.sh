@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Takes docs/screenshot-windows.png: comline.exe under Wine on a virtual X display, connected to the simulated device on COM5.
+# Usage: scripts/windows-screenshot.sh [windows-build-dir] [linux-build-dir]
+#   (defaults build/windows and build/main; builds comline-sim in the Linux one if missing)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+# Inside the display: no window manager, so the window is found by its class
+# and driven from the keyboard. The input line has the focus at the start;
+# Shift+Tab wraps round to the button, and Tab from there back to the input line.
+session() {
+    local exe=$1 window=""
+    wine "$exe" > "$WINE_LOG" 2>&1 &
+    for _ in $(seq 900); do
+        window=$(xdotool search --onlyvisible --class comline.exe 2> /dev/null | head -1) && [[ -n $window ]] && break
+        sleep 0.1
+    done
+    [[ -n $window ]] || { echo "comline.exe showed no window" >&2; exit 1; }
+    sleep 2
+    xdotool windowfocus --sync "$window"
+    xdotool key shift+Tab space
+    sleep 0.5
+    xdotool key Tab
+    # The input line keeps its text after Enter; a selection of it lets the next line replace it.
+    for line in AT HELLO; do
+        xdotool key End shift+Home
+        xdotool type --delay 30 "$line"
+        xdotool key Return
+        sleep 0.5
+    done
+    import -window root "$root/docs/screenshot-windows.png"
+    wineserver -k > /dev/null 2>&1 || true
+}
+if [[ ${1-} == --session ]]; then
+    session "$2"
+    exit
+fi
+
+bash scripts/deps.sh wine wine64 xvfb xdotool imagemagick
+exe=$(realpath "${1:-build/windows}/comline.exe")
+linux=$(realpath -m "${2:-build/main}")
+[[ -f $exe ]] || { echo "No $exe: run scripts/windows-build.sh first" >&2; exit 1; }
+if [[ ! -x $linux/sim/comline-sim ]]; then
+    cmake -S . -B "$linux" > /dev/null
+    cmake --build "$linux" -j "$(nproc)" --target comline-sim > /dev/null
+fi
+
+work=$(mktemp -d /tmp/comline-wine-shot.XXXXXX)
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINE_LOG=$work/wine.log COMLINE_PORTS=$work/ports
+mkdir "$WINEPREFIX" "$COMLINE_PORTS"
+sim=""
+finish() {
+    [[ -n $sim ]] && kill "$sim" 2> /dev/null
+    wineserver -k > /dev/null 2>&1 || true
+    rm -rf "$work"
+}
+trap finish EXIT
+
+# Wine's server and its helpers inherit Wine's output: files, never pipes.
+wineboot -i > "$work/wineboot.log" 2>&1
+# Wine's desktop process started here would have no display; the program starts it afresh inside Xvfb.
+wineserver -k > /dev/null 2>&1 || true
+wineserver -w > /dev/null 2>&1 || true
+"$linux/sim/comline-sim" --port 5 --stdin-quit < <(sleep 120) > "$work/sim.log" 2>&1 &
+sim=$!
+for _ in $(seq 100); do [[ -e $COMLINE_PORTS/COM5 ]] && break; sleep 0.1; done
+ln -sf "$(readlink -f "$COMLINE_PORTS/COM5")" "$WINEPREFIX/dosdevices/com5"
+
+xvfb-run -a -s '-screen 0 1280x800x24' bash "$0" --session "$exe"
+echo "Saved docs/screenshot-windows.png"
