@@ -106,9 +106,30 @@ void TCom::Close()
 {
     if (PortHandle == INVALID_HANDLE_VALUE)
         return;
+    if (PollTimer->Enabled())
+        CollectReads();
     PollTimer->SetEnabled(false);
     CloseHandle(PortHandle);
     PortHandle = INVALID_HANDLE_VALUE;
+}
+
+// Bytes the driver has already taken off the line are the user's: closing
+// the handle would drop them with a completed read that no tick collected
+// yet, or with the driver's input queue. They go into Received instead,
+// which the next open delivers first. Once a read goes pending the queue is
+// empty, and cancelling that read ends it with whatever it had gathered.
+void TCom::CollectReads()
+{
+    if (GetOverlappedResult(PortHandle, &ReadOverlapped, &BytesRead, FALSE)) {
+        AppendReadBuffer();
+        while (ReadFile(PortHandle, ReadBuffer + 1, ReadSize, &BytesRead, &ReadOverlapped))
+            AppendReadBuffer();
+    }
+    if (GetLastError() != ERROR_IO_INCOMPLETE && GetLastError() != ERROR_IO_PENDING)
+        return;
+    CancelIoEx(PortHandle, &ReadOverlapped);
+    GetOverlappedResult(PortHandle, &ReadOverlapped, &BytesRead, TRUE);
+    AppendReadBuffer();
 }
 
 DWORD TCom::SendLine(const ByteString& text)

@@ -61,6 +61,7 @@ private:
     bool StartRead();
     void PollTimerTick(TObject* sender);
     void AppendReadBuffer();
+    void CollectReads();
     void SetLineFormat();
     DWORD AwaitWrite(DWORD count);
     void DeliverLines();

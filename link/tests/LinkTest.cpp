@@ -175,6 +175,26 @@ TEST_F(LinkTest, LeftoversAreDeliveredFirstAfterCloseAndOpen)
     EXPECT_EQ(receiver.texts, std::vector<ByteString>{"ABC"});
 }
 
+// A read the driver completed, and bytes it queued, before the user's
+// Disconnect: no tick has collected them, yet they are the device's reply
+// and come out, in order, after the next Connect.
+TEST_F(LinkTest, BytesTakenOffTheLineBeforeCloseAreDeliveredAfterOpen)
+{
+    com.LineMode = false;
+    ASSERT_TRUE(com.Open(5));
+    ByteString burst(3000, '\0');
+    for (std::size_t i = 0; i < burst.size(); ++i)
+        burst[i] = static_cast<char>(i * 7);
+    device.Write(burst);
+    std::this_thread::sleep_for(200ms);
+    com.Close();
+    EXPECT_EQ(com.Received.Size(), burst.size());
+    ASSERT_TRUE(com.Open(5));
+    device.Write("tail");
+    ASSERT_TRUE(PumpUntil([&] { return receiver.Joined().size() >= burst.size() + 4; }));
+    EXPECT_TRUE(receiver.Joined() == burst + "tail");
+}
+
 // Once the device is gone the link stops reading without a word and without
 // spinning; the user's Disconnect releases it and a new device works.
 TEST_F(LinkTest, DeviceVanishingMidReadThenReconnect)
