@@ -22,29 +22,13 @@ SANITIZER_COUNT_SLACK = 256
 SANITIZER_CONSTANT_KIB = 768 * 1024
 
 
-BYTES_CHECK = "every byte sent is in the log, in order, less at most one read per disconnect"
-# The link reads at most this many bytes at a time. A read that has taken bytes from the line but has not yet
-# been collected by a timer tick when Disconnect closes the port is dropped with the port: that much, once per
-# disconnect, may be missing from the log.
-READ_SIZE = 255
-
-
+BYTES_CHECK = "every byte sent is in the log, in order"
 class Cursor:
-    """How far into a device's stream the log has been matched, and the reads found missing on the way."""
+    """How far into a device's stream the log has been matched."""
 
-    def __init__(self, position, lost):
+    def __init__(self, position):
         self.position = position
-        self.lost = lost
         self.error = ""
-
-
-def skipped_read(data, stream, position):
-    """How many bytes of the stream at position the data skips, if it resumes within one read, else None."""
-    for gap in range(1, READ_SIZE + 1):
-        compare = min(len(data), 64)
-        if compare >= 8 and data[:compare] == stream[position + gap:position + gap + compare]:
-            return gap
-    return None
 
 
 def first_difference(one, other):
@@ -58,7 +42,6 @@ class DeviceRecord:
         self.device = device
         self.typed = []
         self.position = 0
-        self.lost = []
         self.disconnects = 0
         self.arrived = None
         self.clean = False
@@ -248,7 +231,7 @@ class Soak:
     def check_lines(self, lines, sent):
         """None if the lines are what the log should show now; else what is wrong. Changes no record."""
         typed = list(self.pending_typed)
-        cursors = [Cursor(record.position, list(record.lost)) for record in self.records]
+        cursors = [Cursor(record.position) for record in self.records]
         expected = [record.expected() for record in self.records]
         current = self.current
         for number, line in enumerate(lines, 1):
@@ -273,10 +256,6 @@ class Soak:
             return f"typed line {typed[0]!r} not in the log"
         ends = [record.arrived for record in self.records[:-1]] + [sent]
         for index, (record, cursor, end) in enumerate(zip(self.records, cursors, ends)):
-            missing = end - cursor.position
-            if self.count_slack < missing <= READ_SIZE + self.count_slack and len(cursor.lost) < record.disconnects:
-                cursor.lost.append(missing)
-                cursor.position = end
             if not end - self.count_slack <= cursor.position <= end:
                 return f"device {index + 1}: the log shows up to its byte {cursor.position} of the {end} it sent"
         self.pending_cursors = cursors
@@ -294,15 +273,9 @@ class Soak:
         cursor.position += at
         if at == len(piece):
             return data[at:]
-        gap = skipped_read(data[at:], stream, cursor.position)
-        if gap is None or len(cursor.lost) >= record.disconnects:
-            cursor.error = f"differs at its byte {cursor.position} ({len(cursor.lost)} reads lost at " \
-                           f"{record.disconnects} disconnects before): log {data[at:at + 12].hex(' ')}, " \
-                           f"sent {sent[at:at + 12].hex(' ')}"
-            return None
-        cursor.lost.append(gap)
-        cursor.position += gap
-        return data[at:]
+        cursor.error = f"differs at its byte {cursor.position} ({record.disconnects} disconnects before): " \
+                       f"log {data[at:at + 12].hex(' ')}, sent {sent[at:at + 12].hex(' ')}"
+        return None
 
     def commit(self, outcome, lines):
         self.largest_log = max(self.largest_log, sum(len(line) + 1 for line in lines))
@@ -312,8 +285,8 @@ class Soak:
             # What follows in the log would be measured against the wrong place: stop checking.
             raise e2e.Failure(outcome)
         for record, cursor in zip(self.records, self.pending_cursors):
-            self.bytes_checked += cursor.position - record.position - sum(cursor.lost[len(record.lost):])
-            record.position, record.lost = cursor.position, cursor.lost
+            self.bytes_checked += cursor.position - record.position
+            record.position = cursor.position
         self.current = len(self.records) - 1
         self.pending_typed = []
 
@@ -365,9 +338,8 @@ class Soak:
     def report(self):
         print(f"minutes run: {(time.monotonic() - self.started) / 60:.2f}")
         print(f"bytes checked: {self.bytes_checked}")
-        lost = [gap for record in self.records for gap in record.lost]
         disconnects = sum(record.disconnects for record in self.records)
-        print(f"bytes missing at disconnects: {sum(lost)} in {len(lost)} reads, at {disconnects} disconnects")
+        print(f"disconnects: {disconnects}")
         print(f"lines typed: {self.typed_count}")
         print(f"reconnects: {self.reconnects}")
         print(f"device restarts survived: {self.restarts}")
