@@ -160,8 +160,10 @@ class Display:
 
     def __init__(self, workdir):
         read_end, write_end = os.pipe()
+        # -noreset: by default the server resets when its last client leaves (the readiness probe below), and a
+        # client that connects during the reset is refused.
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"],
             pass_fds=[write_end], preexec_fn=end_with_parent, stdout=subprocess.DEVNULL, stderr=open(os.path.join(workdir, "xvfb.err"), "wb"))
         os.close(write_end)
         with os.fdopen(read_end) as number:
