@@ -6,8 +6,13 @@
 #include "Event.h"
 
 using TFontCharset = unsigned char;
+#if defined(_WIN32)
+// wingdi.h defines the character sets as macros, with the same values.
+#include <windows.h>
+#else
 inline constexpr TFontCharset DEFAULT_CHARSET = 1;
 inline constexpr TFontCharset OEM_CHARSET = 255;
+#endif
 
 enum TFontPitch { fpDefault, fpVariable, fpFixed };
 

@@ -1,7 +1,6 @@
 // The Win32 side of TControl: the window a control stands on, shared by every control's backend.
 #pragma once
 
-// Control.h first: wingdi.h defines the font's character-set names as macros.
 #include "Control.h"
 
 #include <windows.h>

@@ -1,7 +1,6 @@
 // Conversions between the class library's values and GDI's: colours and fonts.
 #pragma once
 
-// Font.h first: wingdi.h defines its character-set names as macros.
 #include "ByteString.h"
 #include "Color.h"
 #include "Font.h"

@@ -1,5 +1,4 @@
 // The terminal window over native controls under Windows: COM5 is the window's port, COM6 the device across a null-modem pair.
-// MainUnit.h before any Windows header: wingdi.h defines the font's character-set names as macros.
 #include "MainUnit.h"
 
 #include <gtest/gtest.h>
