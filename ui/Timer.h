@@ -21,6 +21,8 @@ public:
 private:
     class Backend;
     void Tick();
+    // Starts the platform's timer afresh, or stops it; each backend has its own.
+    void Schedule(bool running);
     bool enabled_ = true;
     unsigned interval_ = 1000;
     std::unique_ptr<Backend> backend_;

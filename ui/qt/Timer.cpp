@@ -3,8 +3,6 @@
 
 #include <QTimer>
 
-#include "ErrorReport.h"
-
 class TTimer::Backend {
 public:
     QTimer timer;
@@ -19,33 +17,12 @@ TTimer::TTimer(TComponent* owner) : TComponent(owner), backend_(std::make_unique
 
 TTimer::~TTimer() = default;
 
-bool TTimer::Enabled() const
+// QTimer::start on a running timer restarts it, so enabling again starts
+// the interval afresh.
+void TTimer::Schedule(bool running)
 {
-    return enabled_;
-}
-
-void TTimer::SetEnabled(bool enabled)
-{
-    enabled_ = enabled;
-    if (enabled_ && interval_ > 0)
+    if (running)
         backend_->timer.start(static_cast<int>(interval_));
     else
         backend_->timer.stop();
-}
-
-unsigned TTimer::Interval() const
-{
-    return interval_;
-}
-
-void TTimer::SetInterval(unsigned milliseconds)
-{
-    interval_ = milliseconds;
-    SetEnabled(enabled_);
-}
-
-void TTimer::Tick()
-{
-    if (OnTimer)
-        RunHandler([this] { OnTimer(this); });
 }

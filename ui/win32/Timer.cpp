@@ -3,8 +3,6 @@
 
 #include <windows.h>
 
-#include "ErrorReport.h"
-
 // Each timer owns a message-only window: WM_TIMER reaches it through the
 // thread's message loop, and the window finds its timer without any table.
 class TTimer::Backend {
@@ -66,35 +64,12 @@ TTimer::TTimer(TComponent* owner) : TComponent(owner), backend_(std::make_unique
 
 TTimer::~TTimer() = default;
 
-bool TTimer::Enabled() const
-{
-    return enabled_;
-}
-
 // SetTimer on a running timer replaces it, so enabling again starts the
 // interval afresh.
-void TTimer::SetEnabled(bool enabled)
+void TTimer::Schedule(bool running)
 {
-    enabled_ = enabled;
-    if (enabled_ && interval_ > 0)
+    if (running)
         backend_->Start(interval_);
     else
         backend_->Stop();
-}
-
-unsigned TTimer::Interval() const
-{
-    return interval_;
-}
-
-void TTimer::SetInterval(unsigned milliseconds)
-{
-    interval_ = milliseconds;
-    SetEnabled(enabled_);
-}
-
-void TTimer::Tick()
-{
-    if (OnTimer)
-        RunHandler([this] { OnTimer(this); });
 }
