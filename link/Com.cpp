@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "LargeBytes.h"
+
 namespace {
 
 // True until the first read of the process has set up the overlapped records
@@ -232,6 +234,6 @@ void TCom::DeliverChunk()
 {
     const std::size_t delivered = Received.Size();
     if (OnReceive)
-        OnReceive(ByteString(Received.View()));
+        OnReceive(CopyBytes(Received.View()));
     Received.Consume(delivered);
 }

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "LargeBytes.h"
+
 namespace {
 
 bool IsPrintableByte(unsigned char byte)
@@ -28,16 +30,24 @@ ByteString ByteToHex(unsigned char byte)
     return {HexDigit(byte >> 4), HexDigit(byte)};
 }
 
+// Encoded a block at a time and appended, so that each byte of a large
+// output is written once instead of being zero-filled first.
 void TextToHex(const ByteString& text, ByteString& output)
 {
-    std::size_t at = output.size();
-    output.resize(at + 3 * text.size());
+    ReserveBytes(output, output.size() + 3 * text.size());
+    char block[3 * 256];
+    std::size_t filled = 0;
     for (char c : text) {
         auto byte = static_cast<unsigned char>(c);
-        output[at++] = HexDigit(byte >> 4);
-        output[at++] = HexDigit(byte);
-        output[at++] = ' ';
+        block[filled++] = HexDigit(byte >> 4);
+        block[filled++] = HexDigit(byte);
+        block[filled++] = ' ';
+        if (filled == sizeof block) {
+            output.append(block, filled);
+            filled = 0;
+        }
     }
+    output.append(block, filled);
 }
 
 void DisplayText(const ByteString& text, ByteString& output)

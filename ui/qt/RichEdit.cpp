@@ -8,6 +8,7 @@
 #include <QScrollBar>
 
 #include "ControlBackend.h"
+#include "LargeBytes.h"
 #include "LogView.h"
 #include "SysUtils.h"
 
@@ -19,7 +20,7 @@ public:
 
     int Add(const ByteString& text) override
     {
-        view_.Add(text);
+        view_.Add(CopyBytes(text));
         return Count() - 1;
     }
 

@@ -76,4 +76,25 @@ TEST(TextToHexTest, EveryByteValueInOneText)
     EXPECT_EQ(output, expected);
 }
 
+// Lengths around the encoder's block of 256 bytes and one of megabytes, whose
+// room is reserved apart; a prefix checks that what the output held stays.
+TEST(TextToHexTest, LongTextsEncodeEveryByteInOrder)
+{
+    for (const std::size_t length : {255u, 256u, 257u, 1000u, 5u * 1024 * 1024 + 7}) {
+        ByteString text(length, '\0');
+        for (std::size_t i = 0; i < length; ++i)
+            text[i] = static_cast<char>((i * 7 + i / 256) & 0xFF);
+        ByteString output = "held";
+        TextToHex(text, output);
+        ASSERT_EQ(output.size(), 4 + 3 * length) << length;
+        EXPECT_EQ(output.substr(0, 4), "held");
+        for (std::size_t i = 0; i < length; ++i) {
+            if (output.compare(4 + 3 * i, 3, ByteToHex(static_cast<unsigned char>(text[i])) + " ") != 0) {
+                ADD_FAILURE() << "byte " << i << " of " << length;
+                break;
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -1,0 +1,40 @@
+// Room for texts of megabytes: a flood from the device, its hex form, the log's copy of it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
+#include "ByteString.h"
+
+// Reserves room for `capacity` bytes. Past a few megabytes the room not yet
+// written is offered to the kernel for huge pages: filling 30 MB of fresh 4 KB
+// pages takes 7,500 page faults, which under a hypervisor cost 13 to 45 us
+// each and made up most of the time a 10 MB delivery took. The advice is
+// only a hint; where the kernel declines it, nothing changes.
+inline void ReserveBytes(ByteString& bytes, std::size_t capacity)
+{
+    bytes.reserve(capacity);
+#ifdef __linux__
+    constexpr std::uintptr_t kHugePage = 2 * 1024 * 1024;
+    const auto unwritten = reinterpret_cast<std::uintptr_t>(bytes.data() + bytes.size());
+    const auto end = reinterpret_cast<std::uintptr_t>(bytes.data() + bytes.capacity());
+    const std::uintptr_t from = (unwritten + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t to = end & ~(kHugePage - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#endif
+}
+
+// A copy of the bytes in room reserved as above.
+inline ByteString CopyBytes(std::string_view bytes)
+{
+    ByteString copy;
+    ReserveBytes(copy, bytes.size());
+    copy.append(bytes);
+    return copy;
+}
