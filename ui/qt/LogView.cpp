@@ -93,16 +93,24 @@ void LogView::Add(ByteString text)
     ScheduleDocumentChanged();
 }
 
+// An empty selection shows only as the caret, and the caret only with the
+// focus, so moving an unseen caret to the end for every added line repaints
+// nothing.
 void LogView::SetSelection(std::uint64_t start, std::uint64_t length)
 {
+    const bool wasSelected = HasSelection();
+    const std::uint64_t caret = document_.Caret();
     document_.SetSelection(start, length);
-    viewport()->update();
+    if (wasSelected || HasSelection() || (hasFocus() && document_.Caret() != caret))
+        viewport()->update();
 }
 
+// The colour for the next text is not shown; only selected lines change.
 void LogView::SetColour(LogColor colour)
 {
     document_.SetColour(colour);
-    viewport()->update();
+    if (HasSelection())
+        viewport()->update();
 }
 
 void LogView::InsertText(std::string_view text)
@@ -120,7 +128,7 @@ void LogView::SelectAll()
 
 void LogView::CopyToClipboard() const
 {
-    if (document_.SelStart() == document_.SelEnd())
+    if (!HasSelection())
         return;
     const ByteString text = document_.SelectedText();
     QGuiApplication::clipboard()->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
@@ -238,7 +246,7 @@ bool LogView::MoveByKey(const QKeyEvent* event)
     const bool extend = event->modifiers() & Qt::ShiftModifier;
     const bool control = event->modifiers() & Qt::ControlModifier;
     const std::uint64_t caret = document_.Caret();
-    const bool selected = document_.SelStart() != document_.SelEnd();
+    const bool selected = HasSelection();
     const RowPlace place = document_.RowPlaceOf(caret);
     const std::uint64_t page = VisibleRows();
     switch (event->key()) {

@@ -47,6 +47,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    bool HasSelection() const { return document_.SelStart() != document_.SelEnd(); }
     void FitFont();
     bool MoveByKey(const QKeyEvent* event);
     bool EditByKey(const QKeyEvent* event);

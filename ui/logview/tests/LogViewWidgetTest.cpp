@@ -211,6 +211,64 @@ TEST_F(LogViewTest, PaintsTheRowsInTheirLinesColours)
     EXPECT_EQ(image.pixelColor(view_.viewport()->width() - 5, view_.viewport()->height() - 5), QColor(Qt::white));
 }
 
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+struct RepaintCase {
+    const char* name;
+    bool focused;
+    std::uint64_t selStart, selLength;
+    // A colour to set, or else the selection to make.
+    bool setColour;
+    std::uint64_t newStart, newLength;
+    bool repaints;
+};
+
+void PrintTo(const RepaintCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class LogViewRepaintTest : public LogViewTest, public testing::WithParamInterface<RepaintCase> {};
+
+// What changes on screen is repainted; a caret nobody sees is moved without.
+TEST_P(LogViewRepaintTest, RepaintsWhatTheChangeShows)
+{
+    const RepaintCase& c = GetParam();
+    AddLines(3, "line ");
+    if (!c.focused)
+        view_.clearFocus();
+    view_.SetSelection(c.selStart, c.selLength);
+    QApplication::processEvents();
+    PaintCounter counter;
+    view_.viewport()->installEventFilter(&counter);
+    if (c.setColour)
+        view_.SetColour(0xFF0000);
+    else
+        view_.SetSelection(c.newStart, c.newLength);
+    QApplication::processEvents();
+    EXPECT_EQ(counter.paints > 0, c.repaints);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, LogViewRepaintTest,
+    testing::Values(RepaintCase{"Selecting", false, 0, 0, false, 2, 3, true},
+                    RepaintCase{"ClearingASelection", false, 2, 3, false, 5, 0, true},
+                    RepaintCase{"ColouringASelection", false, 0, 3, true, 0, 0, true},
+                    RepaintCase{"CaretMovedWithTheFocus", true, 0, 0, false, 5, 0, true},
+                    RepaintCase{"CaretMovedWithoutTheFocus", false, 0, 0, false, 5, 0, false},
+                    RepaintCase{"ColourForTheNextTextOnly", true, 5, 0, true, 0, 0, false}),
+    [](const testing::TestParamInfo<RepaintCase>& info) { return info.param.name; });
+
 TEST(LogViewFocusTest, TakesTheFocusByTabAndByClick)
 {
     QWidget window;
