@@ -1,5 +1,6 @@
 // TWinControl over a QWidget: keyboard focus and the tab order of its children.
 #include "ControlBackend.h"
+#include "FocusRequest.h"
 
 #include <algorithm>
 
@@ -39,12 +40,12 @@ void TWinControl::SetTabOrder(int order)
 
 void TWinControl::SetFocus()
 {
-    ControlBackend().Widget()->setFocus(Qt::OtherFocusReason);
+    FocusRequest::Request(ControlBackend().Widget());
 }
 
 bool TWinControl::Focused() const
 {
-    return ControlBackend().Widget()->hasFocus();
+    return FocusRequest::HasFocus(ControlBackend().Widget());
 }
 
 void TWinControl::SelectFirst()

@@ -1,6 +1,7 @@
 // The controls over Qt: keys into an edit, lines and colours of the log, clicks, forms and the error report.
 #include <stdexcept>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -263,6 +264,33 @@ TEST_F(ControlTest, FirstInTabOrderHasTheFocusAndTabWalksTheOrder)
     EXPECT_TRUE(form->Rich->Focused());
     QTest::keyClick(WidgetOf(*form->Rich), Qt::Key_Tab);
     EXPECT_TRUE(form->Button->Focused());
+}
+
+// The program's focus requests reach Qt when the event loop runs: the last
+// one wins, and a focus the user moved in between is not taken back.
+TEST_F(ControlTest, FocusAskedForIsFocusedAtOnceAndReachesTheWidgetWhenEventsRun)
+{
+    QWidget* edit = WidgetOf(*form->Edit);
+    QWidget* rich = WidgetOf(*form->Rich);
+    QWidget* button = WidgetOf(*form->Button);
+    ASSERT_TRUE(edit->hasFocus());
+
+    form->Rich->SetFocus();
+    EXPECT_TRUE(form->Rich->Focused());
+    EXPECT_FALSE(form->Edit->Focused());
+    form->Button->SetFocus();
+    EXPECT_TRUE(form->Button->Focused());
+    EXPECT_FALSE(form->Rich->Focused());
+    QApplication::processEvents();
+    EXPECT_TRUE(button->hasFocus());
+    EXPECT_TRUE(form->Button->Focused());
+
+    form->Rich->SetFocus();
+    edit->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_TRUE(form->Edit->Focused());
+    EXPECT_FALSE(rich->hasFocus());
 }
 
 TEST_F(ControlTest, LabelWithoutAutoSizeKeepsItsBounds)
