@@ -145,13 +145,13 @@ ByteString ReceivedBytes()
     return bytes;
 }
 
+// Three characters a byte and one break between lines, counted without
+// walking the log, so that waiting for the flood costs the window nothing.
 std::size_t ReceivedCount()
 {
     const LogText& lines = Log().Document().Lines();
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < lines.Count(); ++i)
-        count += lines.LineLength(i) / 3;
-    return count;
+    const std::uint64_t breaks = lines.Count() > 0 ? lines.Count() - 1 : 0;
+    return static_cast<std::size_t>((lines.TextLength() - breaks) / 3);
 }
 
 // The window answers events only between handlers; a timer that should fire
@@ -181,9 +181,13 @@ void Flood()
     ByteString expected(size, '\0');
     sim::FillDumpSequence(0, reinterpret_cast<unsigned char*>(expected.data()), size);
     const ByteString received = ReceivedBytes();
+    std::size_t longest = 0;
+    for (std::size_t i = 0; i < Log().Document().Lines().Count(); ++i)
+        longest = std::max(longest, Log().Document().Lines().LineLength(i) / 3);
     std::printf("10 MB flood from comline-sim: longest time the window did not answer %lld ms; %.4f CPU s per MB "
-                "in the terminal's process; %s\n",
+                "in the terminal's process; %zu deliveries, the largest %zu bytes; %s\n",
                 static_cast<long long>(longestStall), cpu / (static_cast<double>(size) / 1e6),
+                Log().Document().Lines().Count(), longest,
                 received == expected ? "every byte present in the log" : "LOG DIFFERS FROM WHAT WAS SENT");
     ComLink->Close();
 }
