@@ -1,4 +1,4 @@
-// Cost of delivering a large accumulator line by line, and of rendering binary chunks.
+// Cost of delivering a large accumulator line by line, and of rendering binary texts.
 #include <chrono>
 #include <random>
 
@@ -50,10 +50,11 @@ void LineModeDelivery(benchmark::State& state)
 }
 BENCHMARK(LineModeDelivery)->Arg(16 << 10)->Arg(1 << 20)->Arg(16 << 20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// A read's worth of binary, and a device's 10 MB that arrives as one text.
 void DisplayBinaryChunk(benchmark::State& state)
 {
     std::mt19937 random(7);
-    ByteString chunk(255, '\0');
+    ByteString chunk(static_cast<std::size_t>(state.range(0)), '\0');
     for (char& c : chunk)
         c = static_cast<char>(random());
     for (auto _ : state) {
@@ -63,7 +64,7 @@ void DisplayBinaryChunk(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * chunk.size()));
 }
-BENCHMARK(DisplayBinaryChunk);
+BENCHMARK(DisplayBinaryChunk)->Arg(255)->Arg(10 << 20)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -176,6 +176,10 @@ void Flood()
     const auto deadline = Clock::now() + std::chrono::minutes(3);
     while (ReceivedCount() < size && Clock::now() < deadline)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // The probe's next tick measures the gap that held the last delivery.
+    const auto settled = Clock::now() + std::chrono::milliseconds(100);
+    while (Clock::now() < settled)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     probe.stop();
     const double cpu = CpuSeconds() - cpuStart;
     ByteString expected(size, '\0');

@@ -2,6 +2,7 @@
 #include "TrafficRendering.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "LargeBytes.h"
 
@@ -30,19 +31,40 @@ ByteString ByteToHex(unsigned char byte)
     return {HexDigit(byte >> 4), HexDigit(byte)};
 }
 
+namespace {
+
+// Each byte's two digits and its space, and a fourth character that the next
+// byte's cell overwrites, so that a byte is encoded with one 4-byte store.
+struct HexTable {
+    char cells[256][4];
+
+    HexTable()
+    {
+        for (unsigned byte = 0; byte < 256; ++byte) {
+            cells[byte][0] = HexDigit(byte >> 4);
+            cells[byte][1] = HexDigit(byte);
+            cells[byte][2] = ' ';
+            cells[byte][3] = ' ';
+        }
+    }
+};
+
+const HexTable hexTable;
+
+}  // namespace
+
 // Encoded a block at a time and appended, so that each byte of a large
 // output is written once instead of being zero-filled first.
 void TextToHex(const ByteString& text, ByteString& output)
 {
     ReserveBytes(output, output.size() + 3 * text.size());
-    char block[3 * 256];
+    constexpr std::size_t kBlock = 3 * 256;
+    char block[kBlock + 1];
     std::size_t filled = 0;
     for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        block[filled++] = HexDigit(byte >> 4);
-        block[filled++] = HexDigit(byte);
-        block[filled++] = ' ';
-        if (filled == sizeof block) {
+        std::memcpy(block + filled, hexTable.cells[static_cast<unsigned char>(c)], 4);
+        filled += 3;
+        if (filled == kBlock) {
             output.append(block, filled);
             filled = 0;
         }
