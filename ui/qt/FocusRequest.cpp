@@ -14,7 +14,8 @@ bool pending = false;
 
 // A window that is not active only notes which control gets the focus when it
 // is activated again, so a request for it never takes the focus from a box
-// that opened meanwhile.
+// that opened meanwhile. With no focus at the time of the request (a window
+// not yet shown), whatever focus its activation gave is not the user's doing.
 void HandToQt()
 {
     pending = false;
@@ -22,7 +23,7 @@ void HandToQt()
     requested = nullptr;
     if (!widget)
         return;
-    const bool movedMeanwhile = QApplication::focusWidget() != focusWhenRequested;
+    const bool movedMeanwhile = focusWhenRequested && QApplication::focusWidget() != focusWhenRequested;
     if (movedMeanwhile && widget->isActiveWindow())
         return;
     widget->setFocus(Qt::OtherFocusReason);
