@@ -305,8 +305,8 @@ class Terminal:
     def type_line(self, text):
         """Replaces the input line's text (it keeps the last line after Enter) and presses Enter.
 
-        The old text goes by End and Backspace, not by selecting it: a line arriving in the log takes the focus
-        away and back, and losing the focus drops the input line's selection but keeps its caret."""
+        The old text goes by End and Backspace, not by selecting it: a line arriving in the log passes the focus
+        through the log and back, and a selection in the input line need not survive that; its caret does."""
         self.click(INPUT_LINE)
         self.xdotool("key", "End")
         if self.input_text:
