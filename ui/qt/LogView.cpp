@@ -1,10 +1,9 @@
 // The log widget: a LogDocument shown in a fixed-pitch font, wrapped at the widget's width, and edited by the user.
 #include "LogView.h"
 
-#include <algorithm>
-#include <climits>
 #include <cmath>
-#include <limits>
+#include <optional>
+#include <utility>
 
 #include <QClipboard>
 #include <QFontMetrics>
@@ -17,7 +16,6 @@
 
 namespace {
 
-constexpr int kMargin = 2;
 constexpr int kFontPixels = 12;
 
 // A colour with 0x80 in its top byte names a system colour; the log's text
@@ -61,9 +59,33 @@ ByteString LatinBytes(const QString& text, bool keepLineBreaks)
     return bytes;
 }
 
+constexpr std::pair<int, LogKey> kLogKeys[] = {
+    {Qt::Key_Left, LogKey::Left},
+    {Qt::Key_Right, LogKey::Right},
+    {Qt::Key_Up, LogKey::Up},
+    {Qt::Key_Down, LogKey::Down},
+    {Qt::Key_PageUp, LogKey::PageUp},
+    {Qt::Key_PageDown, LogKey::PageDown},
+    {Qt::Key_Home, LogKey::Home},
+    {Qt::Key_End, LogKey::End},
+    {Qt::Key_Backspace, LogKey::Backspace},
+    {Qt::Key_Delete, LogKey::Delete},
+    {Qt::Key_Return, LogKey::Enter},
+    {Qt::Key_Enter, LogKey::Enter},
+};
+
+std::optional<LogKey> LogKeyOf(int key)
+{
+    for (const auto& [code, logKey] : kLogKeys) {
+        if (code == key)
+            return logKey;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
-LogView::LogView(QWidget* parent) : QAbstractScrollArea(parent)
+LogView::LogView(QWidget* parent) : QAbstractScrollArea(parent), LogViewport(1, 1)
 {
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -78,19 +100,6 @@ LogView::LogView(QWidget* parent) : QAbstractScrollArea(parent)
     fixed.setPixelSize(kFontPixels);
     setFont(fixed);
     FitFont();
-}
-
-std::uint64_t LogView::TopRow() const
-{
-    if (following_)
-        return LastTopRow();
-    return document_.Rows().FirstRow(topLine_) + topRowOfLine_;
-}
-
-void LogView::Add(ByteString text)
-{
-    document_.Add(std::move(text));
-    ScheduleDocumentChanged();
 }
 
 // An empty selection shows only as the caret, and the caret only with the
@@ -111,19 +120,6 @@ void LogView::SetColour(LogColor colour)
     document_.SetColour(colour);
     if (HasSelection())
         viewport()->update();
-}
-
-void LogView::InsertText(std::string_view text)
-{
-    document_.InsertText(text);
-    DocumentChanged();
-    EnsureCaretVisible();
-}
-
-void LogView::SelectAll()
-{
-    document_.SelectAll();
-    viewport()->update();
 }
 
 void LogView::CopyToClipboard() const
@@ -149,7 +145,7 @@ void LogView::paintEvent(QPaintEvent*)
     const RowIndex& rows = document_.Rows();
     if (rows.Count() > 0) {
         LogRow row = rows.At(TopRow());
-        for (int y = 0; y < viewport()->height(); y += rowHeight_) {
+        for (int y = 0; y < viewport()->height(); y += RowHeight()) {
             PaintRow(painter, row, y);
             const LogRow next = rows.Next(row);
             if (next.line == row.line && next.row == row.row)
@@ -164,7 +160,7 @@ void LogView::paintEvent(QPaintEvent*)
 void LogView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    FitWidth();
+    FitWidth(viewport()->width());
 }
 
 void LogView::keyPressEvent(QKeyEvent* event)
@@ -175,7 +171,9 @@ void LogView::keyPressEvent(QKeyEvent* event)
         CopyToClipboard();
     else if (event->matches(QKeySequence::Paste))
         PasteFromClipboard();
-    else if (!MoveByKey(event) && !EditByKey(event))
+    else if (const std::optional<LogKey> key = LogKeyOf(event->key()))
+        PressKey(*key, event->modifiers() & Qt::ShiftModifier, event->modifiers() & Qt::ControlModifier);
+    else if (!Typed(event))
         QAbstractScrollArea::keyPressEvent(event);
 }
 
@@ -183,14 +181,16 @@ void LogView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    MoveCaret(PositionAtPoint(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
+    const QPoint point = event->position().toPoint();
+    MoveCaret(PositionAtPoint(point.x(), point.y()), event->modifiers() & Qt::ShiftModifier);
 }
 
 void LogView::mouseMoveEvent(QMouseEvent* event)
 {
     if (!(event->buttons() & Qt::LeftButton))
         return;
-    MoveCaret(PositionAtPoint(event->position().toPoint()), true);
+    const QPoint point = event->position().toPoint();
+    MoveCaret(PositionAtPoint(point.x(), point.y()), true);
 }
 
 void LogView::focusInEvent(QFocusEvent* event)
@@ -210,8 +210,7 @@ void LogView::scrollContentsBy(int, int)
     if (syncingScrollBar_)
         return;
     const QScrollBar* bar = verticalScrollBar();
-    const auto value = static_cast<std::uint64_t>(bar->value());
-    ScrollToRow(bar->value() == bar->maximum() ? LastTopRow() : value * scrollScale_);
+    ScrollToRow(RowAtScrollBar(bar->value(), bar->value() == bar->maximum()));
 }
 
 void LogView::changeEvent(QEvent* event)
@@ -235,181 +234,46 @@ void LogView::FitFont()
         return;
     }
     const QFontMetrics metrics(fixed);
-    charWidth_ = std::max(1, metrics.horizontalAdvance(QStringLiteral("M")));
-    rowHeight_ = std::max(1, metrics.height());
+    SetCell(metrics.horizontalAdvance(QStringLiteral("M")), metrics.height());
     ascent_ = metrics.ascent();
-    FitWidth();
+    FitWidth(viewport()->width());
 }
 
-bool LogView::MoveByKey(const QKeyEvent* event)
+// Typed text that is not a shortcut goes in as the log's bytes.
+bool LogView::Typed(const QKeyEvent* event)
 {
-    const bool extend = event->modifiers() & Qt::ShiftModifier;
-    const bool control = event->modifiers() & Qt::ControlModifier;
-    const std::uint64_t caret = document_.Caret();
-    const bool selected = HasSelection();
-    const RowPlace place = document_.RowPlaceOf(caret);
-    const std::uint64_t page = VisibleRows();
-    switch (event->key()) {
-    case Qt::Key_Left:
-        MoveCaret(selected && !extend ? document_.SelStart() : caret - (caret > 0), extend);
-        return true;
-    case Qt::Key_Right:
-        MoveCaret(selected && !extend ? document_.SelEnd() : caret + 1, extend);
-        return true;
-    case Qt::Key_Up:
-        MoveCaret(place.row == 0 ? 0 : document_.PositionAt({place.row - 1, place.column}), extend);
-        return true;
-    case Qt::Key_Down:
-        MoveCaret(document_.PositionAt({place.row + 1, place.column}), extend);
-        return true;
-    case Qt::Key_PageUp:
-        ScrollToRow(TopRow() - std::min(TopRow(), page));
-        MoveCaret(document_.PositionAt({place.row - std::min(place.row, page), place.column}), extend);
-        return true;
-    case Qt::Key_PageDown:
-        ScrollToRow(TopRow() + page);
-        MoveCaret(document_.PositionAt({place.row + page, place.column}), extend);
-        return true;
-    case Qt::Key_Home:
-        MoveCaret(control ? 0 : document_.PositionAt({place.row, 0}), extend);
-        return true;
-    case Qt::Key_End:
-        MoveCaret(control ? document_.TextLength() : document_.PositionAt({place.row, std::numeric_limits<std::size_t>::max()}), extend);
-        return true;
-    default:
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
         return false;
-    }
-}
-
-bool LogView::EditByKey(const QKeyEvent* event)
-{
-    switch (event->key()) {
-    case Qt::Key_Backspace:
-        document_.DeleteBackward();
-        break;
-    case Qt::Key_Delete:
-        document_.DeleteForward();
-        break;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        document_.InsertText("\n");
-        break;
-    default: {
-        if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
-            return false;
-        const ByteString typed = LatinBytes(event->text(), false);
-        if (typed.empty())
-            return false;
-        document_.InsertText(typed);
-    }
-    }
-    DocumentChanged();
-    EnsureCaretVisible();
+    const ByteString typed = LatinBytes(event->text(), false);
+    if (typed.empty())
+        return false;
+    InsertText(typed);
     return true;
 }
 
-void LogView::MoveCaret(std::uint64_t position, bool extend)
+int LogView::ViewHeight() const
 {
-    document_.MoveCaret(position, extend);
-    EnsureCaretVisible();
-    viewport()->update();
+    return viewport()->height();
 }
 
-std::uint64_t LogView::PositionAtPoint(QPoint point) const
+void LogView::Redraw()
 {
-    const int rowsDown = point.y() < 0 ? -1 : point.y() / rowHeight_;
-    const std::uint64_t top = TopRow();
-    const std::uint64_t row = rowsDown < 0 ? top - (top > 0) : top + static_cast<std::uint64_t>(rowsDown);
-    const int column = std::max(0, (point.x() - kMargin + charWidth_ / 2) / charWidth_);
-    return document_.PositionAt({row, static_cast<std::size_t>(column)});
-}
-
-std::uint64_t LogView::VisibleRows() const
-{
-    return static_cast<std::uint64_t>(std::max(1, viewport()->height() / rowHeight_));
-}
-
-std::uint64_t LogView::LastTopRow() const
-{
-    const std::uint64_t rows = document_.Rows().Count();
-    return rows > VisibleRows() ? rows - VisibleRows() : 0;
-}
-
-void LogView::ScrollToRow(std::uint64_t row)
-{
-    row = std::min(row, LastTopRow());
-    if (document_.Rows().Count() == 0) {
-        topLine_ = 0;
-        topRowOfLine_ = 0;
-    } else {
-        const LogRow top = document_.Rows().At(row);
-        topLine_ = top.line;
-        topRowOfLine_ = top.row;
-    }
-    following_ = row == LastTopRow();
-    SyncScrollBar();
-    viewport()->update();
-}
-
-void LogView::EnsureCaretVisible()
-{
-    const std::uint64_t row = document_.RowPlaceOf(document_.Caret()).row;
-    const std::uint64_t top = TopRow();
-    if (row < top)
-        ScrollToRow(row);
-    else if (row >= top + VisibleRows())
-        ScrollToRow(row - VisibleRows() + 1);
-}
-
-void LogView::FitWidth()
-{
-    const int columns = (viewport()->width() - 2 * kMargin) / charWidth_;
-    document_.SetWidth(static_cast<std::size_t>(std::max(1, columns)));
-    DocumentChanged();
-}
-
-// Keeps the top line and row where they are unless the view follows the end;
-// an edit may have removed them, and then the nearest that is left serves.
-void LogView::DocumentChanged()
-{
-    const LogText& lines = document_.Lines();
-    if (lines.Count() == 0) {
-        topLine_ = 0;
-        topRowOfLine_ = 0;
-    } else {
-        topLine_ = std::min(topLine_, lines.Count() - 1);
-        topRowOfLine_ = std::min(topRowOfLine_, document_.Rows().RowsOf(topLine_) - 1);
-    }
-    if (following_ || TopRow() > LastTopRow())
-        ScrollToRow(LastTopRow());
-    else
-        SyncScrollBar();
     viewport()->update();
 }
 
 void LogView::ScheduleDocumentChanged()
 {
-    if (changeScheduled_)
-        return;
-    changeScheduled_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            changeScheduled_ = false;
-            DocumentChanged();
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { DocumentChangeDue(); }, Qt::QueuedConnection);
 }
 
 void LogView::SyncScrollBar()
 {
-    const std::uint64_t last = LastTopRow();
-    scrollScale_ = last / INT_MAX + 1;
+    const ScrollBarFigures figures = ScrollBar();
     syncingScrollBar_ = true;
     QScrollBar* bar = verticalScrollBar();
-    bar->setRange(0, static_cast<int>(last / scrollScale_));
-    bar->setPageStep(static_cast<int>(std::max<std::uint64_t>(1, VisibleRows() / scrollScale_)));
-    bar->setValue(static_cast<int>(following_ ? last / scrollScale_ : TopRow() / scrollScale_));
+    bar->setRange(0, static_cast<int>(figures.last));
+    bar->setPageStep(static_cast<int>(figures.page));
+    bar->setValue(static_cast<int>(figures.position));
     syncingScrollBar_ = false;
 }
 
@@ -418,31 +282,19 @@ void LogView::PaintRow(QPainter& painter, const LogRow& row, int y) const
     const LogText& lines = document_.Lines();
     const QString shown = ShownRow(lines.Line(row.line).substr(row.begin, row.end - row.begin));
     painter.setPen(ToQColor(lines.Colour(row.line), palette()));
-    painter.drawText(kMargin, y + ascent_, shown);
+    painter.drawText(Margin, y + ascent_, shown);
 
-    const std::uint64_t rowStart = lines.LineStart(row.line) + row.begin;
-    const std::uint64_t rowEnd = rowStart + (row.end - row.begin);
-    const std::uint64_t from = std::max(document_.SelStart(), rowStart);
-    const std::uint64_t to = std::min(document_.SelEnd(), rowEnd);
-    // A selected line break shows as one selected cell after the line's end.
-    const bool breakSelected = row.end == lines.LineLength(row.line) && row.line + 1 < lines.Count()
-        && document_.SelStart() <= rowEnd && document_.SelEnd() > rowEnd;
-    if (from >= to && !breakSelected)
+    const std::optional<RowSelection> selected = SelectionIn(row);
+    if (!selected)
         return;
-    const auto first = static_cast<int>(from >= to ? rowEnd - rowStart : from - rowStart);
-    const int count = from >= to ? 0 : static_cast<int>(to - from);
-    const int x = kMargin + first * charWidth_;
-    painter.fillRect(x, y, (count + breakSelected) * charWidth_, rowHeight_, palette().highlight());
+    const int x = Margin + selected->first * CharWidth();
+    painter.fillRect(x, y, selected->cells * CharWidth(), RowHeight(), palette().highlight());
     painter.setPen(palette().highlightedText().color());
-    painter.drawText(x, y + ascent_, shown.mid(first, count));
+    painter.drawText(x, y + ascent_, shown.mid(selected->first, selected->count));
 }
 
 void LogView::PaintCaret(QPainter& painter) const
 {
-    const RowPlace place = document_.RowPlaceOf(document_.Caret());
-    const std::uint64_t top = TopRow();
-    if (place.row < top || place.row >= top + VisibleRows() + 1)
-        return;
-    const int y = static_cast<int>(place.row - top) * rowHeight_;
-    painter.fillRect(kMargin + static_cast<int>(place.column) * charWidth_, y, 1, rowHeight_, Qt::black);
+    if (const std::optional<CellPoint> caret = CaretCell())
+        painter.fillRect(caret->x, caret->y, 1, RowHeight(), Qt::black);
 }

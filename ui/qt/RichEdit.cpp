@@ -3,59 +3,14 @@
 
 #include <algorithm>
 #include <climits>
-#include <string>
 
 #include <QScrollBar>
 
 #include "ControlBackend.h"
-#include "LargeBytes.h"
 #include "LogView.h"
-#include "SysUtils.h"
+#include "RichEditLog.h"
 
 namespace {
-
-class LogLines : public TStrings {
-public:
-    explicit LogLines(LogView& view) : view_(view) {}
-
-    int Add(const ByteString& text) override
-    {
-        view_.Add(CopyBytes(text));
-        return Count() - 1;
-    }
-
-    int Count() const override { return static_cast<int>(view_.Document().Lines().Count()); }
-
-    ByteString Strings(int index) const override
-    {
-        if (index < 0 || index >= Count())
-            throw Exception("List index out of bounds (" + std::to_string(index) + ")");
-        return ByteString(view_.Document().Lines().Line(static_cast<std::size_t>(index)));
-    }
-
-private:
-    LogView& view_;
-};
-
-// A selection's colour is that of its first line; an empty one's is the
-// colour that the next added or typed text takes.
-class SelectionAttributes : public TTextAttributes {
-public:
-    explicit SelectionAttributes(LogView& view) : view_(view) {}
-
-    TColor Color() const override
-    {
-        const LogDocument& document = view_.Document();
-        if (document.SelStart() == document.SelEnd())
-            return document.InsertionColour();
-        return document.Lines().Colour(document.Lines().LineAt(document.SelStart()));
-    }
-
-    void SetColor(TColor color) override { view_.SetColour(color); }
-
-private:
-    LogView& view_;
-};
 
 // Positions past what an int holds are reported as its largest value.
 int ToInt(std::uint64_t position)
@@ -76,8 +31,8 @@ public:
     }
 
     LogView* view;
-    LogLines lines;
-    SelectionAttributes attributes;
+    LogLines<LogView> lines;
+    SelectionAttributes<LogView> attributes;
 };
 
 TRichEdit::TRichEdit(TComponent* owner) : TWinControl(owner, std::make_unique<Backend>(), clWindow)

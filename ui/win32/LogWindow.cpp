@@ -5,12 +5,12 @@
 
 #include <algorithm>
 #include <climits>
-#include <limits>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
 
-constexpr int Margin = 2;
 constexpr UINT DocumentChangedMessage = WM_APP + 1;
 constexpr int WheelRows = 3;
 
@@ -77,19 +77,28 @@ bool ControlDown()
     return GetKeyState(VK_CONTROL) < 0;
 }
 
+// Backspace and Enter come as characters, so only Delete of the editing keys is here.
+constexpr std::pair<WPARAM, LogKey> kLogKeys[] = {
+    {VK_LEFT, LogKey::Left},
+    {VK_RIGHT, LogKey::Right},
+    {VK_UP, LogKey::Up},
+    {VK_DOWN, LogKey::Down},
+    {VK_PRIOR, LogKey::PageUp},
+    {VK_NEXT, LogKey::PageDown},
+    {VK_HOME, LogKey::Home},
+    {VK_END, LogKey::End},
+    {VK_DELETE, LogKey::Delete},
+};
+
+std::optional<LogKey> LogKeyOf(WPARAM key)
+{
+    for (const auto& [code, logKey] : kLogKeys) {
+        if (code == key)
+            return logKey;
+    }
+    return std::nullopt;
 }
 
-std::uint64_t LogWindow::TopRow() const
-{
-    if (following_)
-        return LastTopRow();
-    return document_.Rows().FirstRow(topLine_) + topRowOfLine_;
-}
-
-void LogWindow::Add(ByteString text)
-{
-    document_.Add(std::move(text));
-    ScheduleDocumentChanged();
 }
 
 void LogWindow::SetSelection(std::uint64_t start, std::uint64_t length)
@@ -119,16 +128,9 @@ void LogWindow::SetFont(HFONT font)
     GetTextMetricsA(dc, &metrics);
     SelectObject(dc, previous);
     ReleaseDC(window_, dc);
-    charWidth_ = std::max<int>(1, metrics.tmAveCharWidth);
-    rowHeight_ = std::max<int>(1, metrics.tmHeight);
+    SetCell(metrics.tmAveCharWidth, metrics.tmHeight);
     oemCharset_ = metrics.tmCharSet == OEM_CHARSET;
-    FitWidth();
-}
-
-void LogWindow::SelectAll()
-{
-    document_.SelectAll();
-    Redraw();
+    FitClientWidth();
 }
 
 void LogWindow::CopyToClipboard() const
@@ -161,11 +163,8 @@ void LogWindow::PasteFromClipboard()
         }
     }
     CloseClipboard();
-    if (text.empty())
-        return;
-    document_.InsertText(text);
-    DocumentChanged();
-    EnsureCaretVisible();
+    if (!text.empty())
+        InsertText(text);
 }
 
 bool LogWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
@@ -179,7 +178,7 @@ bool LogWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& resu
         result = 1;
         return true;
     case WM_SIZE:
-        FitWidth();
+        FitClientWidth();
         return true;
     case WM_GETDLGCODE: {
         const auto* keyMessage = reinterpret_cast<const MSG*>(lParam);
@@ -188,13 +187,11 @@ bool LogWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& resu
         return true;
     }
     case WM_KEYDOWN:
-        if (wParam == VK_DELETE) {
-            document_.DeleteForward();
-            DocumentChanged();
-            EnsureCaretVisible();
+        if (const std::optional<LogKey> key = LogKeyOf(wParam)) {
+            PressKey(*key, ShiftDown(), ControlDown());
             return true;
         }
-        return MoveByKey(wParam);
+        return false;
     case WM_CHAR:
         Typed(static_cast<char>(wParam));
         return true;
@@ -231,8 +228,7 @@ bool LogWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& resu
         Redraw();
         return false;
     case DocumentChangedMessage:
-        changeScheduled_ = false;
-        DocumentChanged();
+        DocumentChangeDue();
         return true;
     }
     return false;
@@ -248,10 +244,10 @@ void LogWindow::Paint()
     HGDIOBJ previous = SelectObject(dc, font_ ? font_ : GetStockObject(SYSTEM_FIXED_FONT));
     SetBkMode(dc, TRANSPARENT);
     const RowIndex& rows = document_.Rows();
-    const std::uint64_t first = TopRow() + static_cast<std::uint64_t>(std::max<LONG>(0, paint.rcPaint.top) / rowHeight_);
+    const std::uint64_t first = TopRow() + static_cast<std::uint64_t>(std::max<LONG>(0, paint.rcPaint.top) / RowHeight());
     if (first < rows.Count()) {
         LogRow row = rows.At(first);
-        for (int y = static_cast<int>(first - TopRow()) * rowHeight_; y < paint.rcPaint.bottom; y += rowHeight_) {
+        for (int y = static_cast<int>(first - TopRow()) * RowHeight(); y < paint.rcPaint.bottom; y += RowHeight()) {
             PaintRow(dc, row, y);
             const LogRow next = rows.Next(row);
             if (next.line == row.line && next.row == row.row)
@@ -271,80 +267,28 @@ void LogWindow::PaintRow(HDC dc, const LogRow& row, int y) const
 {
     const LogText& lines = document_.Lines();
     const ByteString shown = ShownRow(lines.Line(row.line).substr(row.begin, row.end - row.begin), oemCharset_);
-    const std::vector<INT> advances(shown.size(), charWidth_);
+    const std::vector<INT> advances(shown.size(), CharWidth());
     SetTextColor(dc, ToColorRef(lines.Colour(row.line)));
     ExtTextOutA(dc, Margin, y, 0, nullptr, shown.data(), static_cast<UINT>(shown.size()), advances.data());
 
-    const std::uint64_t rowStart = lines.LineStart(row.line) + row.begin;
-    const std::uint64_t rowEnd = rowStart + (row.end - row.begin);
-    const std::uint64_t from = std::max(document_.SelStart(), rowStart);
-    const std::uint64_t to = std::min(document_.SelEnd(), rowEnd);
-    // A selected line break shows as one selected cell after the line's end.
-    const bool breakSelected = row.end == lines.LineLength(row.line) && row.line + 1 < lines.Count()
-        && document_.SelStart() <= rowEnd && document_.SelEnd() > rowEnd;
-    if (from >= to && !breakSelected)
+    const std::optional<RowSelection> selected = SelectionIn(row);
+    if (!selected)
         return;
-    const auto first = static_cast<int>(from >= to ? rowEnd - rowStart : from - rowStart);
-    const int count = from >= to ? 0 : static_cast<int>(to - from);
-    const int x = Margin + first * charWidth_;
-    const RECT cells{x, y, x + (count + breakSelected) * charWidth_, y + rowHeight_};
+    const int x = Margin + selected->first * CharWidth();
+    const RECT cells{x, y, x + selected->cells * CharWidth(), y + RowHeight()};
     SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT));
     SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-    ExtTextOutA(dc, x, y, ETO_OPAQUE, &cells, shown.data() + first, static_cast<UINT>(count), advances.data());
+    ExtTextOutA(dc, x, y, ETO_OPAQUE, &cells, shown.data() + selected->first, static_cast<UINT>(selected->count),
+               advances.data());
 }
 
 void LogWindow::PaintCaret(HDC dc) const
 {
-    const RowPlace place = document_.RowPlaceOf(document_.Caret());
-    const std::uint64_t top = TopRow();
-    if (place.row < top || place.row >= top + VisibleRows() + 1)
+    const std::optional<CellPoint> cell = CaretCell();
+    if (!cell)
         return;
-    const int x = Margin + static_cast<int>(place.column) * charWidth_;
-    const int y = static_cast<int>(place.row - top) * rowHeight_;
-    const RECT caret{x, y, x + 1, y + rowHeight_};
+    const RECT caret{cell->x, cell->y, cell->x + 1, cell->y + RowHeight()};
     FillRect(dc, &caret, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-}
-
-bool LogWindow::MoveByKey(WPARAM key)
-{
-    const bool extend = ShiftDown();
-    const bool control = ControlDown();
-    const std::uint64_t caret = document_.Caret();
-    const bool selected = document_.SelStart() != document_.SelEnd();
-    const RowPlace place = document_.RowPlaceOf(caret);
-    const std::uint64_t page = VisibleRows();
-    switch (key) {
-    case VK_LEFT:
-        MoveCaret(selected && !extend ? document_.SelStart() : caret - (caret > 0), extend);
-        return true;
-    case VK_RIGHT:
-        MoveCaret(selected && !extend ? document_.SelEnd() : caret + 1, extend);
-        return true;
-    case VK_UP:
-        MoveCaret(place.row == 0 ? 0 : document_.PositionAt({place.row - 1, place.column}), extend);
-        return true;
-    case VK_DOWN:
-        MoveCaret(document_.PositionAt({place.row + 1, place.column}), extend);
-        return true;
-    case VK_PRIOR:
-        ScrollToRow(TopRow() - std::min(TopRow(), page));
-        MoveCaret(document_.PositionAt({place.row - std::min(place.row, page), place.column}), extend);
-        return true;
-    case VK_NEXT:
-        ScrollToRow(TopRow() + page);
-        MoveCaret(document_.PositionAt({place.row + page, place.column}), extend);
-        return true;
-    case VK_HOME:
-        MoveCaret(control ? 0 : document_.PositionAt({place.row, 0}), extend);
-        return true;
-    case VK_END:
-        MoveCaret(control ? document_.TextLength()
-                          : document_.PositionAt({place.row, std::numeric_limits<std::size_t>::max()}),
-                  extend);
-        return true;
-    default:
-        return false;
-    }
 }
 
 // Control with a letter comes as that letter's control character: 1 for A,
@@ -363,25 +307,15 @@ void LogWindow::Typed(char character)
         PasteFromClipboard();
         return;
     case '\b':
-        document_.DeleteBackward();
-        break;
+        PressKey(LogKey::Backspace, false, false);
+        return;
     case '\r':
-        document_.InsertText("\n");
-        break;
+        PressKey(LogKey::Enter, false, false);
+        return;
     default:
-        if (code < 0x20 || code == 0x7F)
-            return;
-        document_.InsertText(std::string_view(&character, 1));
+        if (code >= 0x20 && code != 0x7F)
+            InsertText(std::string_view(&character, 1));
     }
-    DocumentChanged();
-    EnsureCaretVisible();
-}
-
-void LogWindow::MoveCaret(std::uint64_t position, bool extend)
-{
-    document_.MoveCaret(position, extend);
-    EnsureCaretVisible();
-    Redraw();
 }
 
 void LogWindow::Scrolled(WORD request)
@@ -412,98 +346,28 @@ void LogWindow::Scrolled(WORD request)
         SCROLLINFO info{sizeof info, SIF_TRACKPOS | SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
         GetScrollInfo(window_, SB_VERT, &info);
         const bool atEnd = info.nTrackPos >= info.nMax - static_cast<int>(info.nPage) + 1;
-        ScrollToRow(atEnd ? LastTopRow() : static_cast<std::uint64_t>(info.nTrackPos) * scrollScale_);
+        ScrollToRow(RowAtScrollBar(info.nTrackPos, atEnd));
         break;
     }
     }
 }
 
-std::uint64_t LogWindow::PositionAtPoint(int x, int y) const
-{
-    const int rowsDown = y < 0 ? -1 : y / rowHeight_;
-    const std::uint64_t top = TopRow();
-    const std::uint64_t row = rowsDown < 0 ? top - (top > 0) : top + static_cast<std::uint64_t>(rowsDown);
-    const int column = std::max(0, (x - Margin + charWidth_ / 2) / charWidth_);
-    return document_.PositionAt({row, static_cast<std::size_t>(column)});
-}
-
-int LogWindow::ClientHeight() const
+int LogWindow::ViewHeight() const
 {
     RECT client{};
     GetClientRect(window_, &client);
     return client.bottom;
 }
 
-std::uint64_t LogWindow::VisibleRows() const
-{
-    return static_cast<std::uint64_t>(std::max(1, ClientHeight() / rowHeight_));
-}
-
-std::uint64_t LogWindow::LastTopRow() const
-{
-    const std::uint64_t rows = document_.Rows().Count();
-    return rows > VisibleRows() ? rows - VisibleRows() : 0;
-}
-
-void LogWindow::ScrollToRow(std::uint64_t row)
-{
-    row = std::min(row, LastTopRow());
-    if (document_.Rows().Count() == 0) {
-        topLine_ = 0;
-        topRowOfLine_ = 0;
-    } else {
-        const LogRow top = document_.Rows().At(row);
-        topLine_ = top.line;
-        topRowOfLine_ = top.row;
-    }
-    following_ = row == LastTopRow();
-    SyncScrollBar();
-    Redraw();
-}
-
-void LogWindow::EnsureCaretVisible()
-{
-    const std::uint64_t row = document_.RowPlaceOf(document_.Caret()).row;
-    const std::uint64_t top = TopRow();
-    if (row < top)
-        ScrollToRow(row);
-    else if (row >= top + VisibleRows())
-        ScrollToRow(row - VisibleRows() + 1);
-}
-
-void LogWindow::FitWidth()
+void LogWindow::FitClientWidth()
 {
     RECT client{};
     GetClientRect(window_, &client);
-    const int columns = (client.right - 2 * Margin) / charWidth_;
-    document_.SetWidth(static_cast<std::size_t>(std::max(1, columns)));
-    DocumentChanged();
-}
-
-// Keeps the top line and row where they are unless the view follows the end;
-// an edit may have removed them, and then the nearest that is left serves.
-void LogWindow::DocumentChanged()
-{
-    const LogText& lines = document_.Lines();
-    if (lines.Count() == 0) {
-        topLine_ = 0;
-        topRowOfLine_ = 0;
-    } else {
-        topLine_ = std::min(topLine_, lines.Count() - 1);
-        topRowOfLine_ = std::min(topRowOfLine_, document_.Rows().RowsOf(topLine_) - 1);
-    }
-    if (following_ || TopRow() > LastTopRow())
-        ScrollToRow(LastTopRow());
-    else
-        SyncScrollBar();
-    Redraw();
+    FitWidth(client.right);
 }
 
 void LogWindow::ScheduleDocumentChanged()
 {
-    if (changeScheduled_)
-        return;
-    changeScheduled_ = true;
     PostMessageA(window_, DocumentChangedMessage, 0, 0);
 }
 
@@ -511,15 +375,13 @@ void LogWindow::ScheduleDocumentChanged()
 // nMax - nPage + 1, which is the last top row.
 void LogWindow::SyncScrollBar()
 {
-    const std::uint64_t last = LastTopRow();
-    scrollScale_ = last / INT_MAX + 1;
-    const auto page = static_cast<UINT>(std::max<std::uint64_t>(1, VisibleRows() / scrollScale_));
+    const ScrollBarFigures figures = ScrollBar();
     SCROLLINFO info{};
     info.cbSize = sizeof info;
     info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
     info.nMin = 0;
-    info.nMax = static_cast<int>(std::min<std::uint64_t>(last / scrollScale_ + page - 1, INT_MAX));
-    info.nPage = page;
-    info.nPos = static_cast<int>((following_ ? last : TopRow()) / scrollScale_);
+    info.nMax = static_cast<int>(std::min<std::uint64_t>(figures.last + figures.page - 1, INT_MAX));
+    info.nPage = static_cast<UINT>(figures.page);
+    info.nPos = static_cast<int>(figures.position);
     SetScrollInfo(window_, SB_VERT, &info, TRUE);
 }

@@ -3,57 +3,13 @@
 
 #include <algorithm>
 #include <climits>
-#include <string>
 
 #include "ControlBackend.h"
 #include "Convert.h"
 #include "LogWindow.h"
-#include "SysUtils.h"
+#include "RichEditLog.h"
 
 namespace {
-
-class LogLines : public TStrings {
-public:
-    explicit LogLines(LogWindow& log) : log_(log) {}
-
-    int Add(const ByteString& text) override
-    {
-        log_.Add(text);
-        return Count() - 1;
-    }
-
-    int Count() const override { return static_cast<int>(log_.Document().Lines().Count()); }
-
-    ByteString Strings(int index) const override
-    {
-        if (index < 0 || index >= Count())
-            throw Exception("List index out of bounds (" + std::to_string(index) + ")");
-        return ByteString(log_.Document().Lines().Line(static_cast<std::size_t>(index)));
-    }
-
-private:
-    LogWindow& log_;
-};
-
-// A selection's colour is that of its first line; an empty one's is the
-// colour that the next added or typed text takes.
-class SelectionAttributes : public TTextAttributes {
-public:
-    explicit SelectionAttributes(LogWindow& log) : log_(log) {}
-
-    TColor Color() const override
-    {
-        const LogDocument& document = log_.Document();
-        if (document.SelStart() == document.SelEnd())
-            return document.InsertionColour();
-        return document.Lines().Colour(document.Lines().LineAt(document.SelStart()));
-    }
-
-    void SetColor(TColor color) override { log_.SetColour(color); }
-
-private:
-    LogWindow& log_;
-};
 
 HWND CreateLogWindow()
 {
@@ -84,8 +40,8 @@ public:
     }
 
     LogWindow log;
-    LogLines lines;
-    SelectionAttributes attributes;
+    LogLines<LogWindow> lines;
+    SelectionAttributes<LogWindow> attributes;
 
 protected:
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) override
