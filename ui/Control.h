@@ -50,6 +50,11 @@ private:
     void FontChanged(TObject* sender);
     void KeepAnchorReference();
     void ParentResized();
+    // The backend's part of SetParent: the window goes into the new parent's
+    // client area, or out of sight with none.
+    void MoveToParent();
+    // Places the window where the anchors put it on the parent's resize.
+    void PlaceAnchored(const TBounds& bounds);
 
     std::unique_ptr<Backend> backend_;
     TWinControl* parent_ = nullptr;

@@ -47,20 +47,6 @@ void TApplication::Initialize()
     QApplication::setQuitOnLastWindowClosed(false);
 }
 
-void TApplication::AddForm(TForm* form)
-{
-    if (!mainForm_)
-        mainForm_ = form;
-    form->AfterConstruction();
-    form->Show();
-}
-
-void TApplication::FormDestroyed(TForm* form)
-{
-    if (mainForm_ == form)
-        mainForm_ = nullptr;
-}
-
 // The program ends when Run returns, so the forms and then the toolkit are
 // freed here, while Qt is whole.
 void TApplication::Run()

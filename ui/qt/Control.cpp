@@ -39,25 +39,19 @@ TControl::TControl(TComponent* owner, std::unique_ptr<Backend> backend, TColor c
     font_.OnChange = TNotifyEvent(this, &TControl::FontChanged);
 }
 
+void TControl::MoveToParent()
+{
+    QWidget* widget = backend_->Widget();
+    QWidget* parentWidget = parent_ ? parent_->ControlBackend().Widget() : nullptr;
+    widget->setParent(parentWidget);
+    widget->setVisible(visible_);
+    backend_->WatchParent(parentWidget, [this] { ParentResized(); });
+}
+
 TControl::~TControl()
 {
     if (parent_)
         parent_->RemoveControl(this);
-}
-
-void TControl::SetParent(TWinControl* parent)
-{
-    if (parent_)
-        parent_->RemoveControl(this);
-    parent_ = parent;
-    QWidget* widget = backend_->Widget();
-    QWidget* parentWidget = parent ? parent->ControlBackend().Widget() : nullptr;
-    widget->setParent(parentWidget);
-    widget->setVisible(visible_);
-    backend_->WatchParent(parentWidget, [this] { ParentResized(); });
-    if (parent_)
-        parent_->InsertControl(this);
-    KeepAnchorReference();
 }
 
 void TControl::SetBounds(int left, int top, int width, int height)
@@ -88,12 +82,6 @@ int TControl::Height() const
     return backend_->Widget()->height();
 }
 
-void TControl::SetAnchors(TAnchors anchors)
-{
-    anchors_ = anchors;
-    KeepAnchorReference();
-}
-
 void TControl::SetVisible(bool visible)
 {
     visible_ = visible;
@@ -119,18 +107,7 @@ void TControl::FontChanged(TObject*)
     widget->setPalette(palette);
 }
 
-void TControl::KeepAnchorReference()
+void TControl::PlaceAnchored(const TBounds& bounds)
 {
-    anchorBounds_ = {Left(), Top(), Width(), Height()};
-    anchorParentWidth_ = parent_ ? parent_->Width() : 0;
-    anchorParentHeight_ = parent_ ? parent_->Height() : 0;
-}
-
-void TControl::ParentResized()
-{
-    if (!parent_)
-        return;
-    TBounds bounds = AnchoredBounds(anchorBounds_, anchors_, parent_->Width() - anchorParentWidth_,
-                                    parent_->Height() - anchorParentHeight_);
     backend_->Widget()->setGeometry(bounds.Left, bounds.Top, bounds.Width, bounds.Height);
 }

@@ -1,7 +1,6 @@
 // TApplication over the thread's Win32 message loop.
 #include "Application.h"
 
-
 namespace {
 
 TApplication application;
@@ -19,20 +18,6 @@ TApplication::~TApplication() = default;
 // The classic controls need no common-controls library, and the window
 // classes are registered as the first control of each kind is made.
 void TApplication::Initialize() {}
-
-void TApplication::AddForm(TForm* form)
-{
-    if (!mainForm_)
-        mainForm_ = form;
-    form->AfterConstruction();
-    form->Show();
-}
-
-void TApplication::FormDestroyed(TForm* form)
-{
-    if (mainForm_ == form)
-        mainForm_ = nullptr;
-}
 
 // The dialog manager gives the form Tab and Shift+Tab between its controls.
 void TApplication::Run()

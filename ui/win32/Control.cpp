@@ -157,19 +157,13 @@ TControl::~TControl()
 
 // A control with no font of its own shows its parent's, as it had it when the
 // control was placed there.
-void TControl::SetParent(TWinControl* parent)
+void TControl::MoveToParent()
 {
-    if (parent_)
-        parent_->RemoveControl(this);
-    parent_ = parent;
     HWND window = backend_->Window();
-    ::SetParent(window, parent ? parent->ControlBackend().Window() : ParkingWindow());
-    if (!backend_->Font() && parent)
-        SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(parent->ControlBackend().Font()), TRUE);
-    ShowWindow(window, visible_ && parent ? SW_SHOWNA : SW_HIDE);
-    if (parent_)
-        parent_->InsertControl(this);
-    KeepAnchorReference();
+    ::SetParent(window, parent_ ? parent_->ControlBackend().Window() : ParkingWindow());
+    if (!backend_->Font() && parent_)
+        SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(parent_->ControlBackend().Font()), TRUE);
+    ShowWindow(window, visible_ && parent_ ? SW_SHOWNA : SW_HIDE);
 }
 
 void TControl::SetBounds(int left, int top, int width, int height)
@@ -198,12 +192,6 @@ int TControl::Height() const
     return backend_->Bounds().Height;
 }
 
-void TControl::SetAnchors(TAnchors anchors)
-{
-    anchors_ = anchors;
-    KeepAnchorReference();
-}
-
 void TControl::SetVisible(bool visible)
 {
     visible_ = visible;
@@ -221,17 +209,7 @@ void TControl::FontChanged(TObject*)
     backend_->SetFont(CreateFontFor(font_));
 }
 
-void TControl::KeepAnchorReference()
+void TControl::PlaceAnchored(const TBounds& bounds)
 {
-    anchorBounds_ = {Left(), Top(), Width(), Height()};
-    anchorParentWidth_ = parent_ ? parent_->Width() : 0;
-    anchorParentHeight_ = parent_ ? parent_->Height() : 0;
-}
-
-void TControl::ParentResized()
-{
-    if (!parent_)
-        return;
-    backend_->Place(AnchoredBounds(anchorBounds_, anchors_, parent_->Width() - anchorParentWidth_,
-                                   parent_->Height() - anchorParentHeight_));
+    backend_->Place(bounds);
 }

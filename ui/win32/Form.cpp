@@ -4,7 +4,6 @@
 #include "Application.h"
 #include "ControlBackend.h"
 #include "Convert.h"
-#include "ErrorReport.h"
 
 namespace {
 
@@ -82,11 +81,6 @@ TForm::TForm(TComponent* owner) : TWinControl(owner, std::make_unique<Backend>(*
     SetVisible(false);
 }
 
-TForm::~TForm()
-{
-    Application->FormDestroyed(this);
-}
-
 TForm::Backend& TForm::Impl() const
 {
     return static_cast<Backend&>(ControlBackend());
@@ -100,30 +94,6 @@ ByteString TForm::Caption() const
 void TForm::SetCaption(const ByteString& caption)
 {
     SetWindowTextA(Impl().Window(), caption.c_str());
-}
-
-void TForm::SetClientWidth(int width)
-{
-    SetBounds(Left(), Top(), width, Height());
-}
-
-void TForm::SetClientHeight(int height)
-{
-    SetBounds(Left(), Top(), Width(), height);
-}
-
-void TForm::SetPosition(TPosition position)
-{
-    position_ = position;
-}
-
-void TForm::AfterConstruction()
-{
-    RunHandler([this] {
-        TNotifyEvent handler = OnCreate;
-        if (handler)
-            handler(this);
-    });
 }
 
 void TForm::Show()
