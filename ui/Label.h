@@ -1,6 +1,8 @@
 // TLabel: a caption shown beside other controls.
 #pragma once
 
+#include <utility>
+
 #include "Control.h"
 
 enum TTextLayout { tlTop, tlCenter, tlBottom };
@@ -23,6 +25,8 @@ private:
     class Backend;
     Backend& Impl() const;
     void FitCaption();
+    // Width and height of the caption as the label shows it.
+    std::pair<int, int> CaptionSize() const;
     bool autoSize_ = true;
     TTextLayout layout_ = tlTop;
 };

@@ -1,9 +1,13 @@
 // TRichEdit: a multi-line text whose lines carry their own colour; the log.
 #pragma once
 
+#include <cstdint>
+
 #include "Strings.h"
 #include "TextAttributes.h"
 #include "WinControl.h"
+
+class LogDocument;
 
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 
@@ -33,5 +37,8 @@ public:
 private:
     class Backend;
     Backend& Impl() const;
+    // The backend's log: its text and selection, and how a new selection is shown.
+    const LogDocument& Document() const;
+    void Select(std::uint64_t start, std::uint64_t length);
     TScrollStyle scrollBars_ = ssNone;
 };

@@ -6,7 +6,7 @@
 
 #include "ControlBackend.h"
 #include "Convert.h"
-#include "ErrorReport.h"
+#include "KeyPress.h"
 
 namespace {
 
@@ -58,14 +58,7 @@ private:
     void Offer(char typed, QKeyEvent* original)
     {
         char key = typed;
-        bool completed = false;
-        RunHandler([&] {
-            TKeyPressEvent handler = owner_.OnKeyPress;
-            if (handler)
-                handler(&owner_, key);
-            completed = true;
-        });
-        if (!completed || key == 0)
+        if (!OfferKeyPress(owner_, key))
             return;
         if (key == typed && original) {
             QLineEdit::keyPressEvent(original);

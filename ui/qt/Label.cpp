@@ -40,12 +40,6 @@ void TLabel::SetCaption(const ByteString& caption)
     FitCaption();
 }
 
-void TLabel::SetAutoSize(bool autoSize)
-{
-    autoSize_ = autoSize;
-    FitCaption();
-}
-
 void TLabel::SetLayout(TTextLayout layout)
 {
     layout_ = layout;
@@ -53,10 +47,8 @@ void TLabel::SetLayout(TTextLayout layout)
     Impl().label->setAlignment(Qt::AlignLeft | vertical);
 }
 
-void TLabel::FitCaption()
+std::pair<int, int> TLabel::CaptionSize() const
 {
-    if (!autoSize_)
-        return;
     QSize size = Impl().label->sizeHint();
-    SetBounds(Left(), Top(), size.width(), size.height());
+    return {size.width(), size.height()};
 }

@@ -1,24 +1,11 @@
 // TRichEdit over our own log view: lines kept as bytes, each in its colour, painted a screenful at a time.
 #include "RichEdit.h"
 
-#include <algorithm>
-#include <climits>
-
 #include <QScrollBar>
 
 #include "ControlBackend.h"
 #include "LogView.h"
 #include "RichEditLog.h"
-
-namespace {
-
-// Positions past what an int holds are reported as its largest value.
-int ToInt(std::uint64_t position)
-{
-    return static_cast<int>(std::min<std::uint64_t>(position, INT_MAX));
-}
-
-}
 
 class TRichEdit::Backend : public TControl::Backend {
 public:
@@ -52,30 +39,14 @@ TStrings* TRichEdit::Lines() const
     return &Impl().lines;
 }
 
-int TRichEdit::GetTextLen() const
+const LogDocument& TRichEdit::Document() const
 {
-    return ToInt(Impl().view->Document().TextLength());
+    return Impl().view->Document();
 }
 
-int TRichEdit::SelStart() const
+void TRichEdit::Select(std::uint64_t start, std::uint64_t length)
 {
-    return ToInt(Impl().view->Document().SelStart());
-}
-
-void TRichEdit::SetSelStart(int position)
-{
-    Impl().view->SetSelection(static_cast<std::uint64_t>(std::max(position, 0)), 0);
-}
-
-int TRichEdit::SelLength() const
-{
-    const LogDocument& document = Impl().view->Document();
-    return ToInt(document.SelEnd() - document.SelStart());
-}
-
-void TRichEdit::SetSelLength(int length)
-{
-    Impl().view->SetSelection(Impl().view->Document().SelStart(), static_cast<std::uint64_t>(std::max(length, 0)));
+    Impl().view->SetSelection(start, length);
 }
 
 TTextAttributes* TRichEdit::SelAttributes() const

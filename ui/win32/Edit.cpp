@@ -3,7 +3,7 @@
 
 #include "ControlBackend.h"
 #include "Convert.h"
-#include "ErrorReport.h"
+#include "KeyPress.h"
 
 class TEdit::Backend : public TControl::Backend {
 public:
@@ -39,14 +39,7 @@ private:
     LRESULT Offer(char typed, LPARAM lParam)
     {
         char key = typed;
-        bool completed = false;
-        RunHandler([&] {
-            TKeyPressEvent handler = owner_.OnKeyPress;
-            if (handler)
-                handler(&owner_, key);
-            completed = true;
-        });
-        if (!completed || key == 0 || !Window())
+        if (!OfferKeyPress(owner_, key) || !Window())
             return 0;
         // The edit beeps at Enter, which a single line has no use for.
         if (key == '\r')

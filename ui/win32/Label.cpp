@@ -32,12 +32,6 @@ void TLabel::SetCaption(const ByteString& caption)
     FitCaption();
 }
 
-void TLabel::SetAutoSize(bool autoSize)
-{
-    autoSize_ = autoSize;
-    FitCaption();
-}
-
 // A static control centres only vertically, and only a single line, which a
 // caption is; it has no bottom placement, so tlBottom shows as tlTop.
 void TLabel::SetLayout(TTextLayout layout)
@@ -49,10 +43,8 @@ void TLabel::SetLayout(TTextLayout layout)
     InvalidateRect(window, nullptr, TRUE);
 }
 
-void TLabel::FitCaption()
+std::pair<int, int> TLabel::CaptionSize() const
 {
-    if (!autoSize_)
-        return;
     HWND window = Impl().Window();
     const ByteString caption = Caption();
     HDC dc = GetDC(window);
@@ -61,5 +53,5 @@ void TLabel::FitCaption()
     GetTextExtentPoint32A(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
     SelectObject(dc, previous);
     ReleaseDC(window, dc);
-    SetBounds(Left(), Top(), size.cx, size.cy);
+    return {static_cast<int>(size.cx), static_cast<int>(size.cy)};
 }

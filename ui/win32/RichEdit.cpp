@@ -1,9 +1,6 @@
 // TRichEdit over our own log window: lines kept as bytes, each in its colour, painted a screenful at a time.
 #include "RichEdit.h"
 
-#include <algorithm>
-#include <climits>
-
 #include "ControlBackend.h"
 #include "Convert.h"
 #include "LogWindow.h"
@@ -14,12 +11,6 @@ namespace {
 HWND CreateLogWindow()
 {
     return CreateChild(OwnWindowClass("comline.LogView", 0, nullptr), WS_VSCROLL, WS_EX_CLIENTEDGE);
-}
-
-// Positions past what an int holds are reported as its largest value.
-int ToInt(std::uint64_t position)
-{
-    return static_cast<int>(std::min<std::uint64_t>(position, INT_MAX));
 }
 
 }
@@ -72,30 +63,14 @@ TStrings* TRichEdit::Lines() const
     return &Impl().lines;
 }
 
-int TRichEdit::GetTextLen() const
+const LogDocument& TRichEdit::Document() const
 {
-    return ToInt(Impl().log.Document().TextLength());
+    return Impl().log.Document();
 }
 
-int TRichEdit::SelStart() const
+void TRichEdit::Select(std::uint64_t start, std::uint64_t length)
 {
-    return ToInt(Impl().log.Document().SelStart());
-}
-
-void TRichEdit::SetSelStart(int position)
-{
-    Impl().log.SetSelection(static_cast<std::uint64_t>(std::max(position, 0)), 0);
-}
-
-int TRichEdit::SelLength() const
-{
-    const LogDocument& document = Impl().log.Document();
-    return ToInt(document.SelEnd() - document.SelStart());
-}
-
-void TRichEdit::SetSelLength(int length)
-{
-    Impl().log.SetSelection(Impl().log.Document().SelStart(), static_cast<std::uint64_t>(std::max(length, 0)));
+    Impl().log.SetSelection(start, length);
 }
 
 TTextAttributes* TRichEdit::SelAttributes() const
