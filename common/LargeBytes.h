@@ -14,19 +14,27 @@
 // Reserves room for `capacity` bytes. Past a few megabytes the room not yet
 // written is offered to the kernel for huge pages: filling 30 MB of fresh 4 KB
 // pages takes 7,500 page faults, which under a hypervisor cost 13 to 45 us
-// each and made up most of the time a 10 MB delivery took. The advice is
-// only a hint; where the kernel declines it, nothing changes.
+// each and made up most of the time a 10 MB delivery took. The ends of the
+// room outside whole huge pages stay in 4 KB pages; they are mapped with one
+// call each rather than a fault a page. Both are only hints; where the kernel
+// declines them, nothing changes.
 inline void ReserveBytes(ByteString& bytes, std::size_t capacity)
 {
     bytes.reserve(capacity);
 #ifdef __linux__
+    constexpr std::uintptr_t kPage = 4096;
     constexpr std::uintptr_t kHugePage = 2 * 1024 * 1024;
     const auto unwritten = reinterpret_cast<std::uintptr_t>(bytes.data() + bytes.size());
     const auto end = reinterpret_cast<std::uintptr_t>(bytes.data() + bytes.capacity());
     const std::uintptr_t from = (unwritten + kHugePage - 1) & ~(kHugePage - 1);
     const std::uintptr_t to = end & ~(kHugePage - 1);
-    if (to > from)
-        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    if (to <= from)
+        return;
+    madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    const std::uintptr_t headStart = unwritten & ~(kPage - 1);
+    const std::uintptr_t tailEnd = (end + kPage - 1) & ~(kPage - 1);
+    madvise(reinterpret_cast<void*>(headStart), from - headStart, MADV_POPULATE_WRITE);
+    madvise(reinterpret_cast<void*>(to), tailEnd - to, MADV_POPULATE_WRITE);
 #endif
 }
 
