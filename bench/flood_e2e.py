@@ -10,7 +10,6 @@ Usage: python3 bench/flood_e2e.py --comline build/main/comline --sim build/main/
 """
 import os
 import statistics
-import subprocess
 import sys
 import threading
 import time
@@ -41,14 +40,15 @@ class ClipboardProbe:
     """Asks the window for the clipboard it owns, over and over, and keeps how long each answer took."""
 
     def __init__(self, terminal):
-        self.env = terminal.env()
+        self.terminal = terminal
         self.waits = []
         self.stopping = threading.Event()
         self.thread = threading.Thread(target=self._run)
 
     def ask(self):
         started = time.monotonic()
-        subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=self.env, capture_output=True, check=True)
+        if self.terminal.clipboard() is None:
+            raise e2e.Failure("the window did not answer for the clipboard")
         return time.monotonic() - started
 
     def _run(self):
@@ -95,9 +95,7 @@ def measure(session):
     terminal.click(e2e.INPUT_LINE)
     terminal.xdotool("key", "ctrl+a", "ctrl+c")
     probe = ClipboardProbe(terminal)
-    e2e.wait_until(lambda: subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=probe.env,
-                                          capture_output=True, text=True).stdout == f"DUMP {COUNT}", 10,
-                   "the window to own the clipboard")
+    e2e.wait_until(lambda: terminal.clipboard() == f"DUMP {COUNT}", 10, "the window to own the clipboard")
     with probe:
         flood(terminal, device, COUNT)
 

@@ -347,7 +347,7 @@ class Terminal:
                                                 stderr=subprocess.DEVNULL, env=self.env())
         self.clipboard_owner.stdin.write(text.encode())
         self.clipboard_owner.stdin.close()
-        wait_until(lambda: self._clipboard() == text, 10, "the clipboard to take the marker")
+        wait_until(lambda: self.clipboard() == text, 10, "the clipboard to take the marker")
 
     def _end_clipboard_owner(self):
         if self.clipboard_owner:
@@ -356,7 +356,8 @@ class Terminal:
             self.clipboard_owner.wait()
             self.clipboard_owner = None
 
-    def _clipboard(self):
+    def clipboard(self):
+        """The clipboard's text, read with xclip; None when it could not be read."""
         out = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True, env=self.env(),
                              timeout=120)
         return out.stdout.decode("utf-8", errors="replace") if out.returncode == 0 else None
@@ -370,7 +371,7 @@ class Terminal:
             self.click(LOG_AREA)
             self.xdotool("key", "ctrl+a", "ctrl+c")
             try:
-                text = wait_until(lambda: (lambda t: t if t is not None and t != marker else None)(self._clipboard()),
+                text = wait_until(lambda: (lambda t: t if t is not None and t != marker else None)(self.clipboard()),
                                   10, "the log on the clipboard")
             except Failure:
                 continue
