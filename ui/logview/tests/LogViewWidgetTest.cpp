@@ -19,8 +19,11 @@ std::string TextOf(const LogView& view)
 {
     std::string text;
     const LogText& lines = view.Document().Lines();
-    for (std::size_t line = 0; line < lines.Count(); ++line)
-        text += (line > 0 ? "\n" : "") + std::string(lines.Line(line));
+    for (std::size_t line = 0; line < lines.Count(); ++line) {
+        if (line > 0)
+            text += '\n';
+        text += lines.Line(line);
+    }
     return text;
 }
 
