@@ -2,8 +2,10 @@
 # Installs the Debian/Ubuntu packages that building and testing comline need, only those missing.
 set -euo pipefail
 
+# Liberation Sans has the widths of the sans serif the window was drawn with, near enough that
+# its captions fit as designed.
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          qt6-base-dev fonts-dejavu-core
+          qt6-base-dev fonts-dejavu-core fonts-liberation
           clang libclang-rt-14-dev xvfb xauth xdotool xclip python3)
 
 missing=()

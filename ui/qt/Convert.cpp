@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QPalette>
 
+#include "ClassicWidths.h"
+
 QString ToQString(const ByteString& text)
 {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
@@ -48,9 +50,10 @@ TColor ToTColor(const QColor& color)
         | static_cast<TColor>(color.blue()) << 16;
 }
 
-// A missing sans face gives way to the narrow Helvetica-like faces before
-// fontconfig's default, whose wider glyphs overflow captions sized for the
-// classic desktop; for a missing fixed face the style hint finds a monospace.
+// A missing sans face gives way to the Helvetica-like faces, nearest the
+// classic desktop's widths, before fontconfig's default; whatever face that
+// gives is narrowed to those widths. For a missing fixed face the style hint
+// finds a monospace.
 QFont ToQFont(const TFont& font)
 {
     bool fixed = font.Pitch() == fpFixed;
@@ -62,5 +65,7 @@ QFont ToQFont(const TFont& font)
     result.setPixelSize(font.Height());
     result.setFixedPitch(fixed);
     result.setStyleHint(fixed ? QFont::TypeWriter : QFont::SansSerif);
+    if (!fixed)
+        FitToClassicWidths(result);
     return result;
 }

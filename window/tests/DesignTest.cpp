@@ -1,10 +1,15 @@
 // The window as designed: places, anchors, captions, lists, fonts and the focus at start.
 #include <algorithm>
+#include <iostream>
 #include <iterator>
+#include <string>
 #include <string_view>
 
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QLabel>
+#include <QStyle>
 #include <QTest>
 
 #include "LogView.h"
@@ -132,6 +137,58 @@ TEST_F(MainFormTest, LogWrapsAtItsWidthAndTakesTyping)
     QTest::keyClicks(WidgetOf(log), "ok");
     EXPECT_EQ(log.Lines()->Strings(0), ByteString(static_cast<std::size_t>(3 * columns), 'x') + "ok");
 }
+
+// The window's own face, whatever it resolves to here, and the sans-serif faces that Linux
+// desktops commonly resolve, each forced in its place.
+const char* const captionFaces[] = {"", "DejaVu Sans", "Liberation Sans", "Noto Sans", "Cantarell", "FreeSans",
+                                    "Nimbus Sans", "Open Sans", "Lato", "Ubuntu", "Arimo"};
+
+class CaptionFitTest : public MainFormTest, public testing::WithParamInterface<const char*> {};
+
+// What a caption has before the next control covers it or its own bounds clip it.
+int RoomOf(const TControl& label, const TControl& next)
+{
+    return std::min(label.Width(), next.Left() - label.Left());
+}
+
+TEST_P(CaptionFitTest, CaptionsFitTheirBounds)
+{
+    const QString face = QString::fromLatin1(GetParam());
+    if (!face.isEmpty()) {
+        if (!QFontDatabase::hasFamily(face))
+            GTEST_SKIP() << face.toStdString() << " is not installed here";
+        MainForm->Font()->SetName(face.toLatin1().toStdString());
+        // A family that more than one foundry makes is named with the foundry after it.
+        ASSERT_EQ(QFontInfo(WidgetOf(*MainForm->Label2)->font()).family().section(" [", 0, 0), face);
+    }
+    const QFont font = WidgetOf(*MainForm->Label2)->font();
+    std::string measured = QFontInfo(font).family().toStdString() + " at stretch " + std::to_string(font.stretch()) + ":";
+    const std::pair<TLabel*, TControl*> labels[] = {{MainForm->Label1, MainForm->PortEdit},
+                                                    {MainForm->Label2, MainForm->BaudCombo}};
+    for (const auto& [label, next] : labels) {
+        const auto* shown = static_cast<const QLabel*>(WidgetOf(*label));
+        const QFontMetrics metrics(shown->font());
+        const int width = metrics.horizontalAdvance(shown->text());
+        EXPECT_LE(width, RoomOf(*label, *next)) << label->Caption();
+        EXPECT_LE(metrics.height(), label->Height()) << label->Caption();
+        measured += " \"" + label->Caption() + "\" " + std::to_string(width) + " of " + std::to_string(RoomOf(*label, *next));
+    }
+    QWidget* button = WidgetOf(*MainForm->ConnectButton);
+    const int margins = 2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin);
+    for (const char* caption : {"Connect", "Disconnect"}) {
+        const int width = QFontMetrics(button->font()).horizontalAdvance(QString::fromLatin1(caption)) + margins;
+        EXPECT_LE(width, MainForm->ConnectButton->Width()) << caption;
+        measured += " \"" + std::string(caption) + "\" " + std::to_string(width) + " of " + std::to_string(MainForm->ConnectButton->Width());
+    }
+    std::cout << measured << "\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Faces, CaptionFitTest, testing::ValuesIn(captionFaces),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             std::string name = *info.param ? info.param : "TheWindowsOwn";
+                             std::erase(name, ' ');
+                             return name;
+                         });
 
 TEST_F(MainFormTest, CreationMakesOneChunkLinkBoundToTheWindow)
 {
