@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian/Ubuntu packages that building and testing comline need, only those missing.
+# apt's own output is shown only when the install fails.
 set -euo pipefail
 
 # Liberation Sans has the widths of the sans serif the window was drawn with, near enough that
@@ -16,6 +17,12 @@ done
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-echo "Installing: ${missing[*]}"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+echo "Installing with apt-get (a minute or more): ${missing[*]}"
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+[ -z "$sudo" ] || sudo -v
+if ! { $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"; } > "$log" 2>&1 < /dev/null; then
+    cat "$log"
+    echo "Installing failed (apt-get's output above)." >&2
+    exit 1
+fi
