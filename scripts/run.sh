@@ -33,6 +33,7 @@ fi
 # Only a missing or differently configured build needs cmake's configure step; a build
 # reconfigures itself when a CMakeLists.txt changed.
 if [ "$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' $build/CMakeCache.txt 2> /dev/null)" != RelWithDebInfo ]; then
+    echo "Configuring with cmake..."
     mkdir -p $build
     cmake -S . -B $build -DCMAKE_BUILD_TYPE=RelWithDebInfo > $build/run-configure.log 2>&1 ||
         { cat $build/run-configure.log; exit 1; }
