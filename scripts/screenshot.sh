@@ -34,6 +34,7 @@ if [[ ${1-} == --session ]]; then
     exit
 fi
 
+bash scripts/deps.sh imagemagick
 build=$(realpath -m "${1:-build/main}")
 
 if [[ ! -x $build/comline || ! -x $build/sim/comline-sim ]]; then
