@@ -18,6 +18,14 @@ constexpr int kClassicAdvance[] = {
     6, 6, 3, 5, 3, 6, 6, 8, 5, 5, 5, 4, 2, 4, 7,     // p to z { | } ~
 };
 
+constexpr int ClassicWidthOfPrintableAscii()
+{
+    int sum = 0;
+    for (int advance : kClassicAdvance)
+        sum += advance;
+    return sum;
+}
+
 QString PrintableAscii()
 {
     QString text;
@@ -31,10 +39,7 @@ QString PrintableAscii()
 void FitToClassicWidths(QFont& font)
 {
     static const QString reference = PrintableAscii();
-    int classicSum = 0;
-    for (int advance : kClassicAdvance)
-        classicSum += advance;
-    const qreal classic = qreal(classicSum) * font.pixelSize() / kClassicHeight;
+    const qreal classic = qreal(ClassicWidthOfPrintableAscii()) * font.pixelSize() / kClassicHeight;
     const qreal width = QFontMetricsF(font).horizontalAdvance(reference);
     if (width <= classic)
         return;
