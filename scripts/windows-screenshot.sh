@@ -37,7 +37,8 @@ if [[ ${1-} == --session ]]; then
     exit
 fi
 
-bash scripts/deps.sh wine wine64 xvfb xdotool imagemagick
+# fonts-wine: Wine's own "MS Sans Serif", the face the window is drawn with, as Windows has it.
+bash scripts/deps.sh wine wine64 fonts-wine xvfb xdotool imagemagick
 exe=$(realpath "${1:-build/windows}/comline.exe")
 linux=$(realpath -m "${2:-build/main}")
 [[ -f $exe ]] || { echo "No $exe: run scripts/windows-build.sh first" >&2; exit 1; }

@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/deps.sh wine wine64 socat xvfb
+# fonts-wine: Wine's own "MS Sans Serif", the face the window is drawn with, as Windows has it.
+bash scripts/deps.sh wine wine64 fonts-wine socat xvfb
 build=$(realpath "${1:-build/windows}")
 [ -f "$build/CTestTestfile.cmake" ] || { echo "No Windows build in $build: run scripts/windows-build.sh first" >&2; exit 1; }
 
