@@ -1,4 +1,4 @@
-// TEdit's key handler run, the same on every backend; the backends deliver the key the handler left.
+// TEdit's key handler run and its AutoSelect, the same on every backend; the backends deliver the key the handler left.
 #include "KeyPress.h"
 
 #include "ErrorReport.h"
@@ -13,4 +13,10 @@ bool OfferKeyPress(TEdit& edit, char& key)
         completed = true;
     });
     return completed && key != 0;
+}
+
+void TEdit::DoEnter()
+{
+    if (autoSelect_)
+        SelectAll();
 }

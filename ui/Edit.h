@@ -15,10 +15,25 @@ public:
     ByteString Text() const;
     void SetText(const ByteString& text);
 
+    // Gaining the focus from another control by Tab, Shift+Tab or SetFocus
+    // selects the whole text, so that typing replaces it; a click places the
+    // caret where it falls.
+    bool AutoSelect() const { return autoSelect_; }
+    void SetAutoSelect(bool autoSelect) { autoSelect_ = autoSelect; }
+
+    // The selection in characters; with none, SelStart is the caret.
+    int SelStart() const;
+    int SelLength() const;
+    void SelectAll();
+
     // Called for every character key, Enter as 13.
     TKeyPressEvent OnKeyPress;
+
+protected:
+    void DoEnter() override;
 
 private:
     class Backend;
     Backend& Impl() const;
+    bool autoSelect_ = true;
 };

@@ -20,6 +20,11 @@ protected:
     TWinControl(TComponent* owner, std::unique_ptr<Backend> backend, TColor color);
     // Focuses the first visible control in tab order.
     void SelectFirst();
+    // Runs as the focus comes to the control from another control of its
+    // window, by SetFocus or by the keyboard; not for a click, which places
+    // its own caret, nor when the window is activated again. Only the edit
+    // acts on it, and the backends call it wherever the edit needs it.
+    virtual void DoEnter() {}
 
 private:
     friend class TControl;

@@ -60,7 +60,28 @@ void TMainForm::AddLogLine(const ByteString& text, TColor color)
     LineEdit->SetFocus();
 }
 
+namespace {
+
+// Keeps an edit's AutoSelect off for a scope, however the scope ends.
+class AutoSelectOff {
+public:
+    explicit AutoSelectOff(TEdit& edit) : edit_(edit), was_(edit.AutoSelect()) { edit_.SetAutoSelect(false); }
+    ~AutoSelectOff() { edit_.SetAutoSelect(was_); }
+    AutoSelectOff(const AutoSelectOff&) = delete;
+    AutoSelectOff& operator=(const AutoSelectOff&) = delete;
+
+private:
+    TEdit& edit_;
+    bool was_;
+};
+
+}
+
+// What the device sends must not touch what the user is typing: with
+// AutoSelect the focus pass would select the half-typed line, and the next
+// key would replace it. So the input line keeps its text, caret and selection.
 void TMainForm::ComReceive(const ByteString& text)
 {
+    AutoSelectOff keepInputLine(*LineEdit);
     AddLogLine(text, clBlack);
 }

@@ -277,7 +277,6 @@ class Terminal:
         self.window = wait_until(self._main_window, 60, "the comline window")
         self.xdotool("windowfocus", "--sync", self.window)
         self.clipboard_owner = None
-        self.input_text = ""
 
     def _main_window(self):
         self.check_alive()
@@ -299,22 +298,20 @@ class Terminal:
         with open(self.err_path, errors="replace") as err:
             return err.read()[-3000:]
 
-    def click(self, position):
-        self.xdotool("mousemove", "--window", self.window, str(position[0]), str(position[1]), "click", "1")
+    def click(self, position, *keys):
+        """Clicks there, then presses the keys in the same xdotool call."""
+        self.xdotool("mousemove", "--window", self.window, str(position[0]), str(position[1]), "click", "1",
+                     *(("key", *keys) if keys else ()))
 
     def type_line(self, text):
-        """Replaces the input line's text (it keeps the last line after Enter) and presses Enter.
+        """Types the line into the input line and presses Enter; an empty text sends the last line again.
 
-        The old text goes by End and Backspace, not by selecting it: a line arriving in the log passes the focus
-        through the log and back, and a selection in the input line need not survive that; its caret does."""
-        self.click(INPUT_LINE)
-        self.xdotool("key", "End")
-        if self.input_text:
-            self.xdotool("key", "--delay", "1", "--repeat", str(len(self.input_text)), "BackSpace")
+        The input line has the focus with its whole text selected, as a user finds it: after Enter the sent line
+        stays there selected, and wherever the helper clicks, it comes back to the input line with the whole line
+        selected. So the typed text replaces the last line."""
         if text:
             self.xdotool("type", "--delay", "1", text)
         self.xdotool("key", "Return")
-        self.input_text = text
 
     def descriptors(self):
         fds = f"/proc/{self.process.pid}/fd"
@@ -328,12 +325,21 @@ class Terminal:
         return path in self.descriptors()
 
     def connect(self, device):
-        self.click(CONNECT_BUTTON)
+        self.click_connect_button()
         wait_until(lambda: self.holds(device.slave), 20, "comline to open the port")
 
     def disconnect(self, slave):
-        self.click(CONNECT_BUTTON)
+        self.click_connect_button()
         wait_until(lambda: not self.holds(slave), 20, "comline to close the port")
+
+    def click_connect_button(self):
+        """Clicks the button, then goes back into the input line and selects its whole text, as a user may.
+
+        Not by Tab from the button: the first line a new connection shows moves the focus to the input line itself,
+        as soon as 25 ms after Connect, and a Tab after that takes it on to the log. A click lands in the input line
+        wherever the focus is, and no line from the device changes what the input line holds or selects."""
+        self.click(CONNECT_BUTTON)
+        self.click(INPUT_LINE, "Home", "shift+End")
 
     def rss_kib(self):
         with open(f"/proc/{self.process.pid}/status") as status:
@@ -368,8 +374,10 @@ class Terminal:
         while time.monotonic() < deadline:
             marker = f"comline-e2e marker {time.monotonic_ns()}"
             self._set_clipboard(marker)
-            self.click(LOG_AREA)
-            self.xdotool("key", "ctrl+a", "ctrl+c")
+            # Shift+Tab goes back to the input line, so that no key can reach the editable log. The helper reads the
+            # log while the device is quiet (or types nothing afterwards): a line arriving before the Shift+Tab would
+            # have moved the focus to the input line already, and the Shift+Tab would take it on to the button.
+            self.click(LOG_AREA, "ctrl+a", "ctrl+c", "shift+Tab")
             try:
                 text = wait_until(lambda: (lambda t: t if t is not None and t != marker else None)(self.clipboard()),
                                   10, "the log on the clipboard")
@@ -377,16 +385,12 @@ class Terminal:
                 continue
             finally:
                 self._end_clipboard_owner()
-                # Back to the input line, so that no key can reach the editable log.
-                self.click(INPUT_LINE)
             return text
         raise Failure("the log could not be copied")
 
     def clear_log(self):
-        """Empties the log as a user would: select all of it and delete."""
-        self.click(LOG_AREA)
-        self.xdotool("key", "ctrl+a", "Delete")
-        self.click(INPUT_LINE)
+        """Empties the log as a user would: select all of it and delete; Shift+Tab goes back to the input line."""
+        self.click(LOG_AREA, "ctrl+a", "Delete", "shift+Tab")
 
     def log_lines(self):
         """The log's lines, copied until two copies agree (a line arriving meanwhile moves the focus away)."""

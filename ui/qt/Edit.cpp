@@ -1,6 +1,9 @@
 // TEdit over QLineEdit, with every character key offered to OnKeyPress first.
 #include "Edit.h"
 
+#include <functional>
+
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -34,11 +37,32 @@ Qt::Key KeyFor(char key)
     }
 }
 
+bool ByKeyboard(Qt::FocusReason reason)
+{
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+}
+
 class KeyPressLineEdit : public QLineEdit {
 public:
-    explicit KeyPressLineEdit(TEdit& owner) : owner_(owner) {}
+    // `entered` runs when the keyboard brings the focus.
+    KeyPressLineEdit(TEdit& owner, std::function<void()> entered) : owner_(owner), entered_(std::move(entered)) {}
 
 protected:
+    // Qt selects the text when the keyboard brings the focus, but only when
+    // none of it is selected yet; the edit's AutoSelect decides instead. A
+    // click (Qt places the caret) and the focus that the program asks for
+    // (TWinControl::SetFocus entered already) go to Qt unchanged.
+    void focusInEvent(QFocusEvent* event) override
+    {
+        if (!ByKeyboard(event->reason())) {
+            QLineEdit::focusInEvent(event);
+            return;
+        }
+        QFocusEvent plain(QEvent::FocusIn, Qt::OtherFocusReason);
+        QLineEdit::focusInEvent(&plain);
+        entered_();
+    }
+
     void keyPressEvent(QKeyEvent* event) override
     {
         ByteString keys = CharactersOf(*event);
@@ -69,6 +93,7 @@ private:
     }
 
     TEdit& owner_;
+    std::function<void()> entered_;
 };
 
 }
@@ -76,7 +101,8 @@ private:
 class TEdit::Backend : public TControl::Backend {
 public:
     explicit Backend(TEdit& owner)
-        : TControl::Backend(new KeyPressLineEdit(owner), QPalette::Base, QPalette::Text),
+        : TControl::Backend(new KeyPressLineEdit(owner, [&owner] { owner.DoEnter(); }), QPalette::Base,
+                            QPalette::Text),
           edit(static_cast<QLineEdit*>(Widget()))
     {
     }
@@ -101,4 +127,20 @@ ByteString TEdit::Text() const
 void TEdit::SetText(const ByteString& text)
 {
     Impl().edit->setText(ToQString(text));
+}
+
+int TEdit::SelStart() const
+{
+    const QLineEdit& edit = *Impl().edit;
+    return edit.hasSelectedText() ? edit.selectionStart() : edit.cursorPosition();
+}
+
+int TEdit::SelLength() const
+{
+    return Impl().edit->selectionLength();
+}
+
+void TEdit::SelectAll()
+{
+    Impl().edit->selectAll();
 }

@@ -17,9 +17,15 @@ TWinControl::~TWinControl()
         control->parent_ = nullptr;
 }
 
+// The control enters as the program asks for the focus: Qt moves it only
+// later, once for several requests, and its focus-in cannot tell the
+// program's request from others.
 void TWinControl::SetFocus()
 {
+    const bool entering = !Focused();
     FocusRequest::Request(ControlBackend().Widget());
+    if (entering)
+        DoEnter();
 }
 
 bool TWinControl::Focused() const

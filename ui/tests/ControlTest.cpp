@@ -293,6 +293,64 @@ TEST_F(ControlTest, FocusAskedForIsFocusedAtOnceAndReachesTheWidgetWhenEventsRun
     EXPECT_FALSE(rich->hasFocus());
 }
 
+enum class FocusMove { SetFocusFromTheButton, ShiftTabFromTheLog, SetFocusWhileFocused };
+
+struct AutoSelectCase {
+    const char* name;
+    bool autoSelect;
+    FocusMove move;
+    int selStart;
+    int selLength;
+};
+
+void PrintTo(const AutoSelectCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class AutoSelectTest : public ControlTest, public testing::WithParamInterface<AutoSelectCase> {};
+
+// The whole text is selected when the focus enters the edit from another
+// control, and only with AutoSelect; without, the caret stays where it was.
+TEST_P(AutoSelectTest, EnteringTheEditSelectsItsTextOnlyWithAutoSelect)
+{
+    const AutoSelectCase& c = GetParam();
+    TEdit& edit = *form->Edit;
+    EXPECT_TRUE(edit.AutoSelect());
+    edit.SetAutoSelect(c.autoSelect);
+    edit.SetText("hello");
+    static_cast<QLineEdit*>(WidgetOf(edit))->setCursorPosition(2);
+    switch (c.move) {
+    case FocusMove::SetFocusFromTheButton:
+        form->Button->SetFocus();
+        QApplication::processEvents();
+        edit.SetFocus();
+        break;
+    case FocusMove::ShiftTabFromTheLog:
+        form->Rich->SetFocus();
+        QApplication::processEvents();
+        QTest::keyClick(WidgetOf(*form->Rich), Qt::Key_Backtab, Qt::ShiftModifier);
+        break;
+    case FocusMove::SetFocusWhileFocused:
+        edit.SetFocus();
+        break;
+    }
+    QApplication::processEvents();
+    EXPECT_TRUE(WidgetOf(edit)->hasFocus());
+    EXPECT_EQ(edit.SelStart(), c.selStart);
+    EXPECT_EQ(edit.SelLength(), c.selLength);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, AutoSelectTest,
+    testing::Values(AutoSelectCase{"SetFocusFromAnotherControl", true, FocusMove::SetFocusFromTheButton, 0, 5},
+                    AutoSelectCase{"SetFocusFromAnotherControlWithoutAutoSelect", false,
+                                   FocusMove::SetFocusFromTheButton, 2, 0},
+                    AutoSelectCase{"ShiftTab", true, FocusMove::ShiftTabFromTheLog, 0, 5},
+                    AutoSelectCase{"ShiftTabWithoutAutoSelect", false, FocusMove::ShiftTabFromTheLog, 2, 0},
+                    AutoSelectCase{"SetFocusWhileFocusedIsNoEntering", true, FocusMove::SetFocusWhileFocused, 2, 0}),
+    [](const testing::TestParamInfo<AutoSelectCase>& info) { return info.param.name; });
+
 TEST_F(ControlTest, LabelWithoutAutoSizeKeepsItsBounds)
 {
     auto* label = new TLabel(form);

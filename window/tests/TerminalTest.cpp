@@ -18,6 +18,8 @@ struct SendCase {
     bool connected;
     std::vector<ByteString> lines;
     ByteString wire;
+    // The last line sent, which stays in the input line wholly selected.
+    ByteString inputLine;
 };
 
 void PrintTo(const SendCase& c, std::ostream* out)
@@ -41,18 +43,21 @@ TEST_P(SendTest, EachEnterShowsTheLineInBlueAndSendsItWithCarriageReturn)
         EXPECT_EQ(MainForm->MainRich->Lines()->Strings(static_cast<int>(i)), c.lines[i]);
         EXPECT_EQ(LineColor(static_cast<int>(i)), clBlue) << "line " << i;
     }
-    ByteString kept = c.keys.substr(0, c.keys.find('\r'));
-    EXPECT_EQ(MainForm->LineEdit->Text(), kept);
+    EXPECT_EQ(MainForm->LineEdit->Text(), c.inputLine);
+    EXPECT_EQ(MainForm->LineEdit->SelStart(), 0);
+    EXPECT_EQ(MainForm->LineEdit->SelLength(), static_cast<int>(c.inputLine.size()));
     EXPECT_TRUE(MainForm->LineEdit->Focused());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, SendTest,
-    testing::Values(SendCase{"TypedLine", "AT\r", true, {"AT"}, "AT\r"},
-                    SendCase{"EmptyLineSendsALoneCarriageReturn", "\r", true, {""}, "\r"},
-                    SendCase{"EnterTwiceSendsTheLineTwice", "AT\r\r", true, {"AT", "AT"}, "AT\rAT\r"},
-                    SendCase{"DisconnectedShowsButSendsNothing", "AT\r", false, {"AT"}, ""},
-                    SendCase{"Latin1ShownInHexSentAsOneByte", "\xE9\r", true, {"E9 "}, "\xE9\r"}),
+    testing::Values(SendCase{"TypedLine", "AT\r", true, {"AT"}, "AT\r", "AT"},
+                    SendCase{"EmptyLineSendsALoneCarriageReturn", "\r", true, {""}, "\r", ""},
+                    SendCase{"EnterTwiceSendsTheLineTwice", "AT\r\r", true, {"AT", "AT"}, "AT\rAT\r", "AT"},
+                    SendCase{"NextLineTypedReplacesTheSentOne", "AT\rATI\rHELLO\r", true, {"AT", "ATI", "HELLO"},
+                             "AT\rATI\rHELLO\r", "HELLO"},
+                    SendCase{"DisconnectedShowsButSendsNothing", "AT\r", false, {"AT"}, "", "AT"},
+                    SendCase{"Latin1ShownInHexSentAsOneByte", "\xE9\r", true, {"E9 "}, "\xE9\r", "\xE9"}),
     [](const testing::TestParamInfo<SendCase>& info) { return info.param.name; });
 
 struct ReceiveCase {

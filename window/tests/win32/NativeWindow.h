@@ -43,6 +43,28 @@ inline void PressKey(HWND window, WPARAM key)
     PostMessageA(window, WM_KEYUP, key, static_cast<LPARAM>(1 | scanCode << 16 | 0xC0000000u));
 }
 
+// A key pressed with Shift held: the thread's key state has Shift down
+// while the key's messages are handled.
+inline void PressKeyWithShift(HWND window, WPARAM key)
+{
+    BYTE state[256];
+    GetKeyboardState(state);
+    state[VK_SHIFT] |= 0x80;
+    SetKeyboardState(state);
+    PressKey(window, key);
+    PumpFor(std::chrono::milliseconds(50));
+    state[VK_SHIFT] &= 0x7F;
+    SetKeyboardState(state);
+}
+
+// A left click at a point of the window's client area.
+inline void Click(HWND window, POINT point)
+{
+    const LPARAM where = MAKELPARAM(point.x, point.y);
+    PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, where);
+    PostMessageA(window, WM_LBUTTONUP, 0, where);
+}
+
 // Characters as the edit's window gets them, one character message each.
 inline void TypeCharacters(HWND window, const ByteString& text)
 {

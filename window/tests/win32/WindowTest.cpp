@@ -1,6 +1,8 @@
 // The terminal window over native controls under Windows: COM5 is the window's port, COM6 the device across a null-modem pair.
 #include "MainUnit.h"
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "Com.h"
@@ -37,10 +39,11 @@ protected:
 
     static HWND Window(const TControl* control) { return WindowOf(*control); }
 
+    // Typed as a user types: after Enter the last line is selected, and
+    // typing replaces it.
     static void EnterLine(const ByteString& text)
     {
         HWND edit = Window(MainForm->LineEdit);
-        SetWindowTextA(edit, "");
         TypeCharacters(edit, text);
         PressKey(edit, VK_RETURN);
         const int lines = MainForm->MainRich->Lines()->Count();
@@ -51,6 +54,23 @@ protected:
     {
         SendMessageA(Window(MainForm->ConnectButton), BM_CLICK, 0, 0);
         PumpFor(50ms);
+    }
+
+    // Connects, and comes back to the input line by Tab as a user would.
+    static void ConnectAndTabBack()
+    {
+        ClickConnectButton();
+        ASSERT_EQ(MainForm->ConnectButton->Caption(), "Disconnect");
+        ::SetFocus(Window(MainForm->ConnectButton));
+        PressKey(Window(MainForm->ConnectButton), VK_TAB);
+        ASSERT_TRUE(PumpUntil([] { return GetFocus() == Window(MainForm->LineEdit); }));
+    }
+
+    static void ExpectInputLine(const ByteString& text, int selStart, int selLength)
+    {
+        EXPECT_EQ(MainForm->LineEdit->Text(), text);
+        EXPECT_EQ(MainForm->LineEdit->SelStart(), selStart);
+        EXPECT_EQ(MainForm->LineEdit->SelLength(), selLength);
     }
 
     // The colour the log gives a line, read as the window's own code reads it.
@@ -195,6 +215,110 @@ TEST_F(NativeWindowTest, LogTakesTypingSelectsAllAndCopies)
     EXPECT_STREQ(static_cast<const char*>(GlobalLock(data)), "AT\r\no");
     GlobalUnlock(data);
     CloseClipboard();
+}
+
+TEST_F(NativeWindowTest, TheSentLineStaysSelectedSoTypingReplacesItAndEnterAloneResendsIt)
+{
+    ConnectAndTabBack();
+    for (const ByteString line : {"AT", "ATI", "HELLO"}) {
+        EnterLine(line);
+        ExpectInputLine(line, 0, static_cast<int>(line.size()));
+        EXPECT_EQ(device.Read(line.size() + 1, 5s), line + "\r");
+    }
+    EnterLine("");
+    EXPECT_EQ(device.Read(6, 5s), "HELLO\r");
+    EXPECT_EQ(MainForm->MainRich->Lines()->Count(), 4);
+    EXPECT_EQ(GetFocus(), Window(MainForm->LineEdit));
+}
+
+// The log's focus pass for a line from the device must not select what the
+// user is typing: the next key would replace it. Each case types, moves the
+// caret, lets a line arrive, and goes on as if none had come.
+TEST_F(NativeWindowTest, ALineFromTheDeviceLeavesTheInputLineAsTheUserHasIt)
+{
+    struct Case {
+        const char* name;
+        const char* typedBefore;
+        std::vector<WPARAM> leftBefore;
+        bool shift;
+        std::vector<WPARAM> keysAfter;
+        const char* typedAfter;
+        const char* text;
+        int selStart;
+        int selLength;
+    };
+    const Case cases[] = {
+        {"caret inside the word", "ATI", {VK_LEFT}, false, {}, "X", "ATXI", 3, 0},
+        {"selection made leftwards", "ATI", {VK_LEFT, VK_LEFT}, true, {VK_RIGHT}, "X", "ATX", 3, 0},
+        {"sent line stays selected for the next", "AT\r", {}, false, {}, "ATI\r", "ATI", 0, 3},
+    };
+    ConnectAndTabBack();
+    HWND edit = Window(MainForm->LineEdit);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetWindowTextA(edit, "");
+        TypeCharacters(edit, c.typedBefore);
+        for (WPARAM key : c.leftBefore)
+            c.shift ? PressKeyWithShift(edit, key) : PressKey(edit, key);
+        PumpFor(50ms);
+        const ByteString text = MainForm->LineEdit->Text();
+        const int selStart = MainForm->LineEdit->SelStart();
+        const int selLength = MainForm->LineEdit->SelLength();
+        const int lines = MainForm->MainRich->Lines()->Count();
+        device.Write("OK\r\n");
+        ASSERT_TRUE(PumpUntil([&] { return MainForm->MainRich->Lines()->Count() > lines; }));
+        ExpectInputLine(text, selStart, selLength);
+        EXPECT_EQ(GetFocus(), edit);
+        for (WPARAM key : c.keysAfter)
+            c.shift ? PressKeyWithShift(edit, key) : PressKey(edit, key);
+        TypeCharacters(edit, c.typedAfter);
+        PumpFor(100ms);
+        ExpectInputLine(c.text, c.selStart, c.selLength);
+    }
+    EXPECT_EQ(device.Read(7, 5s), "AT\rATI\r");
+}
+
+// Where the user left the input line for another control, the keyboard
+// brings them back to the whole line selected; a click puts the caret where
+// it falls.
+TEST_F(NativeWindowTest, KeyboardSelectsTheWholeInputLineAndAClickPlacesTheCaret)
+{
+    enum class Way { TabFromTheButton, ShiftTabFromTheLog, ClickOnTheThirdCharacter };
+    struct Case {
+        const char* name;
+        Way way;
+        int selStart;
+        int selLength;
+    };
+    const Case cases[] = {{"Tab from the button", Way::TabFromTheButton, 0, 5},
+                          {"Shift+Tab from the log", Way::ShiftTabFromTheLog, 0, 5},
+                          {"click on the third character", Way::ClickOnTheThirdCharacter, 2, 0}};
+    HWND edit = Window(MainForm->LineEdit);
+    HWND log = Window(MainForm->MainRich);
+    HWND button = Window(MainForm->ConnectButton);
+    EnterLine("HELLO");
+    const LRESULT third = SendMessageA(edit, EM_POSFROMCHAR, 2, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SendMessageA(edit, EM_SETSEL, 4, 4);
+        switch (c.way) {
+        case Way::TabFromTheButton:
+            ::SetFocus(button);
+            PressKey(button, VK_TAB);
+            break;
+        case Way::ShiftTabFromTheLog:
+            ::SetFocus(log);
+            PressKeyWithShift(log, VK_TAB);
+            break;
+        case Way::ClickOnTheThirdCharacter:
+            ::SetFocus(log);
+            Click(edit, {LOWORD(third) + 1, HIWORD(third) + 2});
+            break;
+        }
+        EXPECT_TRUE(PumpUntil([&] { return GetFocus() == edit; }));
+        PumpFor(50ms);
+        ExpectInputLine("HELLO", c.selStart, c.selLength);
+    }
 }
 
 } // namespace
