@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <system_error>
 
 #include "SystemCalls.h"
 
@@ -106,6 +107,11 @@ const serial::SystemCalls faulty{
         return interrupt(Tcsetattr) ? -1 : real().tcsetattr(fd, when, settings);
     },
     [](unsigned initialValue, int flags) { return interrupt(Eventfd) ? -1 : real().eventfd(initialValue, flags); },
+    [](std::function<void()> body) {
+        if (faults->threadFails)
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        return real().startThread(std::move(body));
+    },
 };
 
 }  // namespace

@@ -2,12 +2,20 @@
 // empty reads, failing opens, and a device that fails with EIO.
 #include "PtyDevice.h"
 #include "FaultInjection.h"
+#include "Port.h"
+#include "PortNames.h"
 
 #include <atomic>
 #include <cerrno>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
+
+std::ptrdiff_t openDescriptors()
+{
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
+}
 
 class Faulty : public testing::Test {
 protected:
@@ -130,6 +138,36 @@ INSTANTIATE_TEST_SUITE_P(Errors, OpenFails,
                                          OpenFailure{EPERM, ERROR_ACCESS_DENIED},
                                          OpenFailure{EBUSY, ERROR_ACCESS_DENIED},
                                          OpenFailure{EIO, ERROR_GEN_FAILURE}));
+
+// Out of threads, the port's descriptors (and with them its lock) go back, and the port can be
+// opened again once there are threads.
+TEST_F(Faulty, OpenThatCannotStartItsThreadKeepsNothing)
+{
+    const auto before = openDescriptors();
+    injected.threadFails = true;
+    EXPECT_EQ(openPort(device.portName()), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
+    EXPECT_EQ(openDescriptors(), before);
+    injected.threadFails = false;
+    openThePort();
+}
+
+// What happens to an open port whose handle could not be added to the table: dropped unclosed,
+// with a read outstanding, it stops its thread and lets go of the device.
+TEST_F(Faulty, PortDroppedWithoutCloseHandleReleasesTheDevice)
+{
+    const auto before = openDescriptors();
+    {
+        auto opened = serial::Port::open(serial::devicePathForName(device.portName()));
+        ASSERT_TRUE(std::holds_alternative<std::shared_ptr<serial::Port>>(opened));
+        auto& port = *std::get<std::shared_ptr<serial::Port>>(opened);
+        ASSERT_FALSE(port.read(buffer, sizeof buffer, &count, &overlapped));
+        ASSERT_EQ(GetLastError(), ERROR_IO_PENDING);
+    }
+    EXPECT_EQ(overlapped.Internal, ERROR_OPERATION_ABORTED);
+    EXPECT_EQ(openDescriptors(), before);
+    openThePort();
+}
 
 TEST_F(Faulty, ReadFailingWithEioEndsTheReadAndEveryLaterOne)
 {
