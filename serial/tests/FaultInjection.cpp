@@ -7,6 +7,10 @@
 
 #include "SystemCalls.h"
 
+// Whether an ioctl sets the line's rate to `rate`. In FaultRates.cpp, as <asm/termbits.h> defines a
+// struct termios of its own.
+bool SetsRate(unsigned long request, const void* argument, unsigned rate);
+
 namespace {
 
 Faults* faults = nullptr;
@@ -98,7 +102,11 @@ const serial::SystemCalls faulty{
         return real().poll(fds, count, timeoutMs);
     },
     [](int fd, unsigned long request, void* argument) {
-        return interrupt(Ioctl) ? -1 : real().ioctl(fd, request, argument);
+        if (interrupt(Ioctl))
+            return -1;
+        if (isPort(fd) && SetsRate(request, argument, faults->refusedRate))
+            return 0;
+        return real().ioctl(fd, request, argument);
     },
     [](int fd, int operation) { return interrupt(Flock) ? -1 : real().flock(fd, operation); },
     [](const char* path, struct stat* status) { return interrupt(Stat) ? -1 : real().stat(path, status); },

@@ -1,5 +1,5 @@
 // Faults injected through the system-call seam: interrupted calls, short and refused writes,
-// empty reads, failing opens, and a device that fails with EIO.
+// empty reads, failing opens, a rate the driver does not take, and a device that fails with EIO.
 #include "PtyDevice.h"
 #include "FaultInjection.h"
 #include "Port.h"
@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <termios.h>
 
 namespace {
 
@@ -167,6 +168,35 @@ TEST_F(Faulty, PortDroppedWithoutCloseHandleReleasesTheDevice)
     EXPECT_EQ(overlapped.Internal, ERROR_OPERATION_ABORTED);
     EXPECT_EQ(openDescriptors(), before);
     openThePort();
+}
+
+// A driver that cannot do a rate keeps the one it had; SetCommState then fails as Windows does
+// for such a rate and leaves the whole line as it was. Named and unnamed rates alike.
+TEST_F(Faulty, RateTheDriverDoesNotTakeFailsAndChangesNothing)
+{
+    openThePort();
+    DCB dcb{};
+    ASSERT_TRUE(GetCommState(port, &dcb));
+    dcb.BaudRate = 57600;
+    ASSERT_TRUE(SetCommState(port, &dcb));
+    for (DWORD refused : {115200u, 128000u}) {
+        injected.refusedRate = refused;
+        termios before{};
+        tcgetattr(device.slave(), &before);
+        DCB asked = dcb;
+        asked.BaudRate = refused;
+        asked.ByteSize = 7;
+        asked.Parity = EVENPARITY;
+        EXPECT_FALSE(SetCommState(port, &asked));
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+        EXPECT_EQ(kernelRate(device.master()), 57600u);
+        termios after{};
+        tcgetattr(device.slave(), &after);
+        EXPECT_EQ(after.c_cflag, before.c_cflag);
+    }
+    dcb.BaudRate = 9600;
+    EXPECT_TRUE(SetCommState(port, &dcb));
+    EXPECT_EQ(kernelRate(device.master()), 9600u);
 }
 
 TEST_F(Faulty, ReadFailingWithEioEndsTheReadAndEveryLaterOne)
