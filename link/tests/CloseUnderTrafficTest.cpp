@@ -114,12 +114,17 @@ protected:
 TEST_F(CloseUnderTraffic, EveryByteTakenOffTheLineReachesReceived)
 {
     constexpr int Cycles = 100;
+    // The device starts once the line is raw (a new pty's line would edit the stream), and the
+    // line stays raw across Close and Open.
+    ASSERT_TRUE(com.Open(5));
     PacedWriter writer(device.MasterFd());
     std::mt19937 random(13);
-    for (int cycle = 0; cycle < Cycles; ++cycle) {
-        ASSERT_TRUE(com.Open(5));
+    for (int cycle = 1;; ++cycle) {
         PumpFor(std::chrono::milliseconds(5 + random() % 30));
         com.Close();
+        if (cycle == Cycles)
+            break;
+        ASSERT_TRUE(com.Open(5));
     }
     writer.Stop();
     const ByteString reached = receiver.Joined() + ByteString(com.Received.View());
@@ -128,7 +133,11 @@ TEST_F(CloseUnderTraffic, EveryByteTakenOffTheLineReachesReceived)
                 "Received\n",
                 Cycles, writer.BytesPerSecond(), writer.Sent(), taken, reached.size());
     EXPECT_EQ(reached.size(), taken);
-    EXPECT_TRUE(reached == Stream(reached.size())) << "what reached Received is not the stream's start, in order";
+    const ByteString expected = Stream(reached.size());
+    std::size_t first = 0;
+    while (first < reached.size() && reached[first] == expected[first])
+        ++first;
+    EXPECT_EQ(first, reached.size()) << "what reached Received differs from the stream from this byte on";
 }
 
 }  // namespace

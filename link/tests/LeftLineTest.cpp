@@ -3,6 +3,7 @@
 #include <asm/termbits.h>
 #include <sys/ioctl.h>
 
+#include <ostream>
 #include <string>
 #include <tuple>
 
@@ -42,6 +43,11 @@ struct LeftState {
     const char* name;
     void (*leave)(termios2& line);
 };
+
+void PrintTo(const LeftState& state, std::ostream* out)
+{
+    *out << state.name;
+}
 
 void LeaveEverything(termios2& line)
 {
@@ -87,6 +93,11 @@ struct ChosenRate {
     int rate;
     tcflag_t name;
 };
+
+void PrintTo(const ChosenRate& chosen, std::ostream* out)
+{
+    *out << chosen.rate;
+}
 
 const ChosenRate ChosenRates[] = {{9600, B9600}, {115200, B115200}};
 
