@@ -1,4 +1,4 @@
-// The link against a pseudo-terminal: flood throughput and CPU, and latency of single bursts.
+// The link against a pseudo-terminal: flood throughput and CPU, latency of single bursts, and what a Disconnect costs.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -100,6 +100,27 @@ void BurstLatency(int bursts)
                 bursts, percentile(0.5), percentile(0.99), latencies.back());
 }
 
+// Close on a line where nothing comes: the last read is given the time to end on its own (the
+// time a full read takes at the rate, the interval time-out and a poll interval) before it is cancelled.
+void QuietDisconnect(int rate, int closes)
+{
+    PtyDevice device{5};
+    TCom com;
+    std::vector<double> took;
+    for (int i = 0; i < closes; ++i) {
+        com.Open(5);
+        com.SetBaudRate(rate);
+        const auto settled = Clock::now() + 60ms;
+        PumpUntil([&] { return Clock::now() > settled; });
+        const auto start = Clock::now();
+        com.Close();
+        took.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    std::sort(took.begin(), took.end());
+    std::printf("Disconnect on a quiet line at %d baud (%d closes): median %.1f ms, max %.1f ms\n", rate, closes,
+                took[took.size() / 2], took.back());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -107,4 +128,6 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     Flood(10 * 1000 * 1000);
     BurstLatency(200);
+    QuietDisconnect(9600, 20);
+    QuietDisconnect(115200, 20);
 }

@@ -76,32 +76,45 @@ bool TCom::Open(unsigned char port)
     SetupComm(PortHandle, InputQueueSize, OutputQueueSize);
     COMMTIMEOUTS timeouts{ReadIntervalTimeout, 0, 0, 0, 0};
     SetCommTimeouts(PortHandle, &timeouts);
-    GetCommState(PortHandle, &Dcb);
-    Dcb.BaudRate = InitialBaudRate;
-    SetLineFormat();
-    if (!StartRead()) {
+    if (!SetInitialLine() || !StartRead()) {
         Close();
         return false;
     }
     return true;
 }
 
-void TCom::SetBaudRate(int rate)
+// A line left as it was (another rate, another format) would show the user
+// garbage with no word why: a port whose line cannot be set fails to open,
+// and the window says to check the port settings.
+bool TCom::SetInitialLine()
+{
+    if (!GetCommState(PortHandle, &Dcb))
+        return false;
+    Dcb.BaudRate = InitialBaudRate;
+    return SetLineFormat();
+}
+
+// A rate the port refuses leaves it at the rate it had, and Dcb with it.
+bool TCom::SetBaudRate(int rate)
 {
     if (!PollTimer->Enabled())
-        return;
+        return false;
+    const DWORD previous = Dcb.BaudRate;
     Dcb.BaudRate = static_cast<DWORD>(rate);
-    SetLineFormat();
+    if (SetLineFormat())
+        return true;
+    Dcb.BaudRate = previous;
+    return false;
 }
 
 // 8 data bits, no parity, one stop bit; every other field (flow control,
 // special characters) stays as the driver last reported it.
-void TCom::SetLineFormat()
+bool TCom::SetLineFormat()
 {
     Dcb.ByteSize = 8;
     Dcb.Parity = NOPARITY;
     Dcb.StopBits = ONESTOPBIT;
-    SetCommState(PortHandle, &Dcb);
+    return SetCommState(PortHandle, &Dcb);
 }
 
 void TCom::Close()
@@ -115,23 +128,49 @@ void TCom::Close()
     PortHandle = INVALID_HANDLE_VALUE;
 }
 
-// Bytes the driver has already taken off the line are the user's: closing
-// the handle would drop them with a completed read that no tick collected
-// yet, or with the driver's input queue. They go into Received instead,
-// which the next open delivers first. Once a read goes pending the queue is
-// empty, and cancelling that read ends it with whatever it had gathered.
+// What arrived before the user's Disconnect is the user's: closing the
+// handle would drop it with a read no tick has collected yet, or with the
+// driver's input queue. It goes into Received, which the next open delivers
+// first: the completed read, the reads the driver completes at once from
+// bytes already waiting, and the last read, once it has ended on its own.
+// A cancelled read's bytes never reach ReadBuffer (the driver copies them
+// only when a read succeeds), so that read is cancelled only if it has not
+// ended within ReadGrace, still waiting for its first byte as far as the
+// link can tell. No read is started after it: the link takes nothing more
+// off the line, and what arrives from then on is left to the driver.
 void TCom::CollectReads()
 {
     if (GetOverlappedResult(PortHandle, &ReadOverlapped, &BytesRead, FALSE)) {
         AppendReadBuffer();
         while (ReadFile(PortHandle, ReadBuffer + 1, ReadSize, &BytesRead, &ReadOverlapped))
             AppendReadBuffer();
+        if (GetLastError() != ERROR_IO_PENDING)
+            return;
+    } else if (GetLastError() != ERROR_IO_INCOMPLETE) {
+        return;
     }
-    if (GetLastError() != ERROR_IO_INCOMPLETE && GetLastError() != ERROR_IO_PENDING)
+    if (GetOverlappedResultEx(PortHandle, &ReadOverlapped, &BytesRead, ReadGrace(), FALSE)) {
+        AppendReadBuffer();
+        return;
+    }
+    if (GetLastError() != WAIT_TIMEOUT)
         return;
     CancelIoEx(PortHandle, &ReadOverlapped);
-    GetOverlappedResult(PortHandle, &ReadOverlapped, &BytesRead, TRUE);
-    AppendReadBuffer();
+    // It may have ended on its own just before the cancel.
+    if (GetOverlappedResult(PortHandle, &ReadOverlapped, &BytesRead, TRUE))
+        AppendReadBuffer();
+}
+
+// How long a read that holds bytes may still take to end on its own: a
+// device sending without a pause fills its 255 bytes in the time they take
+// at the port's rate (ten bits a byte; about 266 ms at 9600), and a burst
+// that stops ends it one interval time-out after its last byte; one poll
+// interval more leaves room for a busy machine. A quiet line costs the user
+// this wait at Disconnect.
+DWORD TCom::ReadGrace() const
+{
+    const unsigned long long fullReadTime = 10ULL * ReadSize * 1000ULL / (Dcb.BaudRate > 0 ? Dcb.BaudRate : 1);
+    return static_cast<DWORD>(fullReadTime + ReadIntervalTimeout + PollInterval);
 }
 
 DWORD TCom::SendLine(const ByteString& text)

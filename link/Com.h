@@ -44,10 +44,13 @@ private:
     TTimer* PollTimer;
 
 public:
-    // True if the port "\\.\COM<port>" is open and reading. False, changing
+    // True if the port "\\.\COM<port>" is open, set to 8 data bits, no
+    // parity, one stop bit at 9600 baud, and reading. False, changing
     // nothing, while the link is open.
     bool Open(unsigned char port);
-    void SetBaudRate(int rate);
+    // True if the open port took the rate; false while the link is closed,
+    // or if the port refused the rate and keeps the one it had.
+    bool SetBaudRate(int rate);
     void Close();
     // Writes the text and a carriage return; the number of bytes written.
     DWORD SendLine(const ByteString& text);
@@ -62,7 +65,9 @@ private:
     void PollTimerTick(TObject* sender);
     void AppendReadBuffer();
     void CollectReads();
-    void SetLineFormat();
+    bool SetInitialLine();
+    bool SetLineFormat();
+    DWORD ReadGrace() const;
     DWORD AwaitWrite(DWORD count);
     void DeliverLines();
     void DeliverChunk();

@@ -32,7 +32,7 @@ build build/asan
 echo "== ThreadSanitizer: the link and the serial layer"
 configure build/tsan -DCOMLINE_TSAN=ON -DCOMLINE_BENCHMARKS=OFF
 build build/tsan --target serial_tests delivery_tests link_tests
-(cd build/tsan && ctest --output-on-failure -j "$jobs" -R '^(serial\.|DeliveryTest|Cases/DeliveryTest|LinkTest)')
+(cd build/tsan && ctest --output-on-failure -j "$jobs" -R '^(serial\.|DeliveryTest|Cases/DeliveryTest|LinkTest|States/LeftLine|CloseUnderTraffic)')
 
 echo "== Fuzzers"
 bash scripts/fuzz.sh build/fuzz

@@ -26,16 +26,18 @@ void TMainForm::LineEditKeyPress(TObject*, char& key)
     ComLink->SendLine(LineEdit->Text());
 }
 
-// The port number's low 8 bits pick the port, so 261 opens port 5.
+// The port number's low 8 bits pick the port, so 261 opens port 5. A port
+// that refuses the chosen rate is closed again, with the same word as one
+// that cannot be opened, rather than left running at another rate.
 void TMainForm::ConnectClick(TObject*)
 {
     int port = StrToInt(PortEdit->Text());
-    if (ComLink->Open(static_cast<unsigned char>(port & 0xFF))) {
-        if (BaudCombo->ItemIndex() != -1)
-            ComLink->SetBaudRate(StrToInt(BaudCombo->Text()));
+    if (ComLink->Open(static_cast<unsigned char>(port & 0xFF)) &&
+        (BaudCombo->ItemIndex() == -1 || ComLink->SetBaudRate(StrToInt(BaudCombo->Text())))) {
         ConnectButton->SetCaption("Disconnect");
         ConnectButton->OnClick = TNotifyEvent(this, &TMainForm::DisconnectClick);
     } else {
+        ComLink->Close();
         Application->MessageBox("Could not connect. Please check your Com port settings.", "Com Error", MB_OK);
     }
 }

@@ -10,33 +10,15 @@
 #include <gtest/gtest.h>
 
 #include "Com.h"
+#include "FaultInjection.h"
 #include "PtyDevice.h"
+#include "QtPump.h"
 #include "Receiver.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using namespace std::string_literals;
-
-// Runs the event loop (and so the link's timer) until the condition holds or
-// the time runs out; true if it held.
-template <typename Condition>
-bool PumpUntil(Condition condition, std::chrono::milliseconds patience = 5s)
-{
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
-
-void PumpFor(std::chrono::milliseconds time)
-{
-    PumpUntil([] { return false; }, time);
-}
 
 double ProcessCpuSeconds()
 {
@@ -45,6 +27,12 @@ double ProcessCpuSeconds()
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
+
+// Faults injected under the serial layer for as long as this lives.
+struct InjectedFaults : Faults {
+    InjectedFaults() { InjectFaults(*this); }
+    ~InjectedFaults() { StopInjectingFaults(); }
+};
 
 class LinkTest : public testing::Test {
 protected:
@@ -72,11 +60,11 @@ TEST_F(LinkTest, SendLineWritesTheTextAndACarriageReturn)
 TEST_F(LinkTest, ClosedLinkSendsAndSetsNothing)
 {
     EXPECT_EQ(com.SendLine("AT"), 0u);
-    com.SetBaudRate(115200);
+    EXPECT_FALSE(com.SetBaudRate(115200));
     ASSERT_TRUE(com.Open(5));
     com.Close();
     EXPECT_EQ(com.SendLine("AT"), 0u);
-    com.SetBaudRate(115200);
+    EXPECT_FALSE(com.SetBaudRate(115200));
     EXPECT_EQ(ReadDeviceLine(device.MasterFd()).baudRate, 9600u);
     EXPECT_EQ(device.Drain(), "");
 }
@@ -121,9 +109,34 @@ TEST_F(LinkTest, EveryRateOfTheListIsSetAndReadBack)
 {
     ASSERT_TRUE(com.Open(5));
     for (int rate : {9600, 14400, 19200, 28800, 38400, 57600, 115200, 128000, 256000}) {
-        com.SetBaudRate(rate);
+        EXPECT_TRUE(com.SetBaudRate(rate));
         EXPECT_EQ(ReadDeviceLine(device.MasterFd()).baudRate, static_cast<unsigned>(rate));
     }
+}
+
+// A driver that cannot do a rate keeps the one it had: the link reports it
+// instead of leaving the user at another rate without a word.
+TEST_F(LinkTest, RateThePortRefusesIsReportedAndTheLineKeepsItsRate)
+{
+    InjectedFaults faults;
+    faults.refusedRate = 128000;
+    ASSERT_TRUE(com.Open(5));
+    EXPECT_FALSE(com.SetBaudRate(128000));
+    EXPECT_EQ(ReadDeviceLine(device.MasterFd()).baudRate, 9600u);
+    EXPECT_TRUE(com.SetBaudRate(115200));
+    EXPECT_EQ(ReadDeviceLine(device.MasterFd()).baudRate, 115200u);
+}
+
+TEST_F(LinkTest, OpenFailsAndReleasesThePortWhenTheLineCannotBeSet)
+{
+    InjectedFaults faults;
+    faults.refusedRate = 9600;
+    ASSERT_EQ(ReadDeviceLine(device.MasterFd()).baudRate, 38400u) << "a new pty's rate";
+    EXPECT_FALSE(com.Open(5));
+    EXPECT_EQ(ReadDeviceLine(device.MasterFd()).baudRate, 38400u);
+    EXPECT_EQ(com.SendLine("AT"), 0u);
+    faults.refusedRate = 0;
+    EXPECT_TRUE(com.Open(5));
 }
 
 TEST_F(LinkTest, OpenWhileOpenFailsAndLeavesTheRateAlone)
@@ -193,6 +206,22 @@ TEST_F(LinkTest, BytesTakenOffTheLineBeforeCloseAreDeliveredAfterOpen)
     device.Write("tail");
     ASSERT_TRUE(PumpUntil([&] { return receiver.Joined().size() >= burst.size() + 4; }));
     EXPECT_TRUE(receiver.Joined() == burst + "tail");
+}
+
+// The reply that comes as the user clicks Disconnect: the read that takes it
+// ends on its own, 5 ms after its last byte, and nothing is cancelled away.
+TEST_F(LinkTest, BurstArrivingAsTheUserDisconnectsIsKept)
+{
+    com.LineMode = false;
+    ASSERT_TRUE(com.Open(5));
+    for (const ByteString burst : {"OK\r\n", "second reply\r\n"}) {
+        device.Write(burst);
+        com.Close();
+        EXPECT_EQ(ByteString(com.Received.View()), burst);
+        ASSERT_TRUE(com.Open(5));
+        ASSERT_TRUE(PumpUntil([&] { return com.Received.Empty(); }));
+    }
+    EXPECT_EQ(receiver.Joined(), "OK\r\nsecond reply\r\n");
 }
 
 // Once the device is gone the link stops reading without a word and without

@@ -19,8 +19,8 @@ BOOL onPort(HANDLE file, const void* record, Action action)
 
 }
 
-// Windows takes the sizes as a recommendation, and so does this layer: the port's input queue has
-// its fixed size (inputQueueCapacity) and the kernel sizes the tty's own, so nothing changes.
+// Windows takes the sizes as a recommendation, and so does this layer: the port's input queue is
+// the tty's own buffer, which the kernel sizes, so nothing changes.
 BOOL SetupComm(HANDLE file, DWORD, DWORD)
 {
     return onPort(file, &file, [](serial::Port&) { return ERROR_SUCCESS; });

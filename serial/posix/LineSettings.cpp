@@ -13,6 +13,10 @@ namespace {
 
 constexpr tcflag_t characterSizes[] = {CS5, CS6, CS7, CS8};
 
+// DC1 and DC3, the characters Windows drivers start with.
+constexpr char standardXonChar = 0x11;
+constexpr char standardXoffChar = 0x13;
+
 void setFlag(tcflag_t& flags, tcflag_t flag, bool on)
 {
     flags = on ? flags | flag : flags & ~flag;
@@ -106,8 +110,12 @@ DCB describeLine(const termios& settings, DWORD rate)
     dcb.ByteSize = byteSize(settings);
     dcb.Parity = parity(settings);
     dcb.StopBits = !(settings.c_cflag & CSTOPB) ? ONESTOPBIT : dcb.ByteSize == 5 ? ONE5STOPBITS : TWOSTOPBITS;
-    dcb.XonChar = static_cast<char>(settings.c_cc[VSTART]);
-    dcb.XoffChar = static_cast<char>(settings.c_cc[VSTOP]);
+    // A Windows driver refuses equal Xon and Xoff characters, so it always holds two it can use. A
+    // tty may be left with both the same (both 0 by a program that zeroed its termios): those are
+    // reported as the standard pair, so that SetCommState takes back what GetCommState gave.
+    const bool usable = settings.c_cc[VSTART] != settings.c_cc[VSTOP];
+    dcb.XonChar = usable ? static_cast<char>(settings.c_cc[VSTART]) : standardXonChar;
+    dcb.XoffChar = usable ? static_cast<char>(settings.c_cc[VSTOP]) : standardXoffChar;
     return dcb;
 }
 
@@ -123,17 +131,20 @@ DWORD readLineSettings(int fd, DCB& dcb)
     return ERROR_SUCCESS;
 }
 
+// The rate first: one the driver does not take leaves the whole line as it was.
 DWORD writeLineSettings(int fd, const DCB& dcb)
 {
     if (!isValidDcb(dcb))
         return ERROR_INVALID_PARAMETER;
+    if (const DWORD error = setLineRate(fd, dcb.BaudRate); error != ERROR_SUCCESS)
+        return error;
     termios settings{};
     if (os::tcgetattr(fd, &settings) == -1)
         return windowsError(errno);
     applyDcb(settings, dcb);
     if (os::tcsetattr(fd, TCSANOW, &settings) == -1)
         return windowsError(errno);
-    return setLineRate(fd, dcb.BaudRate);
+    return ERROR_SUCCESS;
 }
 
 }

@@ -1,8 +1,7 @@
-// An open port: its device, its input queue, its outstanding operations and the thread that serves them.
+// An open port: its device, its outstanding operations and the thread that serves them.
 #pragma once
 
 #include "Handles.h"
-#include "InputQueue.h"
 #include "ReadTimeouts.h"
 
 #include <condition_variable>
@@ -18,18 +17,24 @@
 
 namespace serial {
 
+// The port's input queue is the tty's own buffer in the kernel: bytes are taken off the device only
+// for the read in progress, and no more than it still needs. What no read has asked for stays in
+// the kernel, which holds back the sender once that buffer is full, and is never dropped by
+// closing the handle.
 class Port : public HandleObject {
 public:
     // Opens the device for exclusive use with its line raw; the Windows error if that fails.
     static std::variant<std::shared_ptr<Port>, DWORD> open(const std::string& devicePath);
 
     Port(int device, int wake);
+    // Only a port that never reached the handle table is destroyed unclosed; it is closed then.
+    ~Port() override;
     Port(const Port&) = delete;
     Port& operator=(const Port&) = delete;
 
-    // Ends every outstanding operation (ERROR_OPERATION_ABORTED), discards the input queue and
-    // releases the device; nothing is written into the callers' buffers or OVERLAPPED records
-    // once it returns.
+    // Ends every outstanding operation (ERROR_OPERATION_ABORTED) and releases the device; nothing
+    // more is taken off the line once it has begun, and nothing is written into the callers'
+    // buffers or OVERLAPPED records once it returns.
     void close() override;
 
     int device() const { return deviceFd; }
@@ -37,7 +42,9 @@ public:
     void setTimeouts(const COMMTIMEOUTS& timeouts);
 
     // ReadFile and WriteFile: TRUE if done at once, else FALSE with ERROR_IO_PENDING (outstanding)
-    // or another error (failed, nothing outstanding).
+    // or another error (failed, nothing outstanding). As on Windows, a read's bytes reach the
+    // caller's buffer only when it succeeds: a read that ends otherwise leaves the buffer alone,
+    // and its bytes are lost.
     BOOL read(void* buffer, DWORD size, DWORD* bytesRead, OVERLAPPED* overlapped);
     BOOL write(const void* bytes, DWORD size, DWORD* bytesWritten, OVERLAPPED* overlapped);
     // The outcome of an operation, waiting for it up to `milliseconds` (INFINITE: without limit).
@@ -54,6 +61,8 @@ private:
         COMMTIMEOUTS timeouts;
         std::optional<Clock::time_point> startedAt;
         std::optional<Clock::time_point> lastByteAt;
+        // What the read has taken so far; copied to `buffer` when it succeeds.
+        std::vector<char> bytes;
     };
     struct PendingWrite {
         OVERLAPPED* overlapped;
@@ -65,18 +74,14 @@ private:
     void finish(OVERLAPPED* overlapped, DWORD error, DWORD count);
     // Ends the operations on `overlapped` (all if null) with `error`; false if there were none.
     bool endOperations(const OVERLAPPED* overlapped, DWORD error);
-    // Whether a new read, made active and given what the queue holds, is done at once.
-    bool readsAtOnce(PendingRead& read);
-    // Moves queued bytes into the read, oldest first. Its interval time-out counts from their
-    // arrival, or from its start for bytes that were waiting for it (as a read that found bytes
-    // waiting at the device has always counted it).
-    void takeQueued(PendingRead& read);
+    // Takes from the device what the read still needs, and no more: ERROR_SUCCESS (whether or
+    // not there was anything), or the error that shows the device has gone.
+    DWORD takeFromDevice(PendingRead& read);
     // Writes bytes[count..size) until the device takes no more, advancing count: ERROR_SUCCESS,
     // or the error that shows the device has gone.
     DWORD sendBytes(const char* bytes, DWORD size, DWORD& count);
-    // The device has gone: the reads take what is queued, the read in progress then completes
-    // with what it gathered, every other operation fails, and so does every later one once the
-    // queue is empty.
+    // The device has gone: the read in progress completes with what it gathered, every other
+    // operation fails, and so does every later one.
     void deviceGone(DWORD error);
     void wakeDriver();
 
@@ -85,11 +90,10 @@ private:
     pollfd devicePoll() const;
     int pollTimeout();
     void serviceDevice(short events);
-    // One read from the device into the queue, as much as fits.
-    void fillQueue(bool hungUp);
-    void serveReads();
+    void serveRead(bool hungUp);
     void sendWrites();
     void expireReads();
+    // The read in progress succeeds with what it has taken.
     void finishFrontRead();
     // The first read, which is the one in progress; its time-outs count from when it became so.
     PendingRead& activeRead();
@@ -99,9 +103,6 @@ private:
     const int wakeFd;
     std::mutex mutex;
     std::condition_variable finished;
-    InputQueue queued;
-    // When the newest queued bytes came: a read that takes them has had its latest byte then.
-    Clock::time_point lastArrival;
     std::deque<PendingRead> reads;
     std::deque<PendingWrite> writes;
     COMMTIMEOUTS timeoutsInForce{};

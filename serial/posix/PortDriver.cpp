@@ -1,4 +1,4 @@
-// The thread that reads a port's device into its input queue and completes its outstanding reads and writes.
+// The thread that takes a port's input off its device for the read in progress and completes its outstanding reads and writes.
 #include "Port.h"
 
 #include "ErrorCodes.h"
@@ -10,7 +10,13 @@
 
 namespace serial {
 
-Port::Port(int device, int wake) : deviceFd(device), wakeFd(wake), driver([this] { drive(); }) {}
+Port::Port(int device, int wake) : deviceFd(device), wakeFd(wake), driver(os::startThread([this] { drive(); })) {}
+
+Port::~Port()
+{
+    if (driver.joinable())
+        close();
+}
 
 void Port::close()
 {
@@ -18,7 +24,6 @@ void Port::close()
         std::lock_guard lock(mutex);
         closing = true;
         endOperations(nullptr, ERROR_OPERATION_ABORTED);
-        queued.clear();
     }
     wakeDriver();
     driver.join();
@@ -36,7 +41,6 @@ void Port::deviceGone(DWORD error)
 {
     if (goneError == ERROR_SUCCESS)
         goneError = error;
-    serveReads();
     if (!reads.empty())
         finishFrontRead();
     endOperations(nullptr, goneError);
@@ -64,14 +68,13 @@ void Port::drive()
     }
 }
 
-// The device is read whenever the queue has room, whether or not a read waits, as a serial
-// driver does; it is watched for nothing while nothing could be done: with the queue full, or
-// once it has gone, since after a hang-up poll reports POLLHUP at once, every time, and watching
-// it then would spin. A full queue leaves the bytes in the device, which holds back the sender.
+// The device is watched for input only while a read waits for it, and for nothing once it has
+// gone, since after a hang-up poll reports POLLHUP at once, every time, and watching it then
+// would spin.
 pollfd Port::devicePoll() const
 {
     short events = 0;
-    if (!queued.full())
+    if (!reads.empty())
         events |= POLLIN;
     if (!writes.empty())
         events |= POLLOUT;
@@ -95,37 +98,23 @@ int Port::pollTimeout()
 void Port::serviceDevice(short events)
 {
     const bool hungUp = events & (POLLHUP | POLLERR);
-    if (!queued.full() && (hungUp || (events & POLLIN)))
-        fillQueue(hungUp);
+    if (!reads.empty() && (hungUp || (events & POLLIN)))
+        serveRead(hungUp);
     if (!writes.empty() && (hungUp || (events & POLLOUT)))
         sendWrites();
 }
 
-void Port::fillQueue(bool hungUp)
+void Port::serveRead(bool hungUp)
 {
-    const std::span<char> space = queued.freeSpace();
-    const ssize_t got = os::read(deviceFd, space.data(), space.size());
-    if (got > 0) {
-        queued.added(static_cast<std::size_t>(got));
-        lastArrival = Clock::now();
-        serveReads();
-    } else if (got == -1 && errno != EAGAIN) {
-        deviceGone(windowsError(errno));
-    } else if (hungUp) {
+    PendingRead& read = activeRead();
+    const DWORD before = read.count;
+    if (const DWORD error = takeFromDevice(read); error != ERROR_SUCCESS)
+        deviceGone(error);
+    else if (read.count == read.size)
+        finishFrontRead();
+    else if (read.count == before && hungUp)
         // With VMIN 0 a read that finds nothing returns 0; only after a hang-up is it the end.
         deviceGone(ERROR_DEVICE_NOT_CONNECTED);
-    }
-}
-
-void Port::serveReads()
-{
-    while (!reads.empty() && !queued.empty()) {
-        PendingRead& read = activeRead();
-        takeQueued(read);
-        if (read.count < read.size)
-            return;
-        finishFrontRead();
-    }
 }
 
 void Port::sendWrites()
@@ -157,7 +146,9 @@ void Port::expireReads()
 
 void Port::finishFrontRead()
 {
-    finish(reads.front().overlapped, ERROR_SUCCESS, reads.front().count);
+    PendingRead& read = reads.front();
+    std::copy_n(read.bytes.data(), read.count, read.buffer);
+    finish(read.overlapped, ERROR_SUCCESS, read.count);
     reads.pop_front();
 }
 

@@ -31,21 +31,28 @@ void Port::setTimeouts(const COMMTIMEOUTS& timeouts)
     timeoutsInForce = timeouts;
 }
 
+// Windows completes a read at once when the bytes waiting fill it, or when the time-outs say to
+// return with whatever is there. Reads are served in the order they were made: only the first
+// may take bytes at once. Bytes that were waiting count as come when the read started, for its
+// interval time-out.
 BOOL Port::read(void* buffer, DWORD size, DWORD* bytesRead, OVERLAPPED* overlapped)
 {
     std::lock_guard lock(mutex);
-    if (goneError != ERROR_SUCCESS && queued.empty())
+    if (closing)
+        return fail(ERROR_INVALID_HANDLE);
+    if (goneError != ERROR_SUCCESS)
         return fail(ERROR_DEVICE_NOT_CONNECTED);
     resetEvent(overlapped->hEvent);
-    PendingRead read{overlapped, static_cast<char*>(buffer), size, 0, timeoutsInForce, {}, {}};
-    // Reads are served in the order they were made: only the first may take bytes at once.
+    PendingRead read{overlapped, static_cast<char*>(buffer), size, 0, timeoutsInForce, {}, {},
+                     std::vector<char>(size)};
     if (reads.empty()) {
-        const bool wasFull = queued.full();
-        const bool done = readsAtOnce(read);
-        // The driver stops reading the device while the queue is full.
-        if (wasFull && !queued.full())
-            wakeDriver();
-        if (done) {
+        read.startedAt = Clock::now();
+        if (const DWORD error = takeFromDevice(read); error != ERROR_SUCCESS) {
+            deviceGone(error);
+            return fail(error);
+        }
+        if (read.count == read.size || readReturnsAtOnce(read.timeouts)) {
+            std::copy_n(read.bytes.data(), read.count, read.buffer);
             finish(overlapped, ERROR_SUCCESS, read.count);
             if (bytesRead)
                 *bytesRead = read.count;
@@ -53,32 +60,30 @@ BOOL Port::read(void* buffer, DWORD size, DWORD* bytesRead, OVERLAPPED* overlapp
         }
     }
     overlapped->Internal = statusPending;
-    reads.push_back(read);
+    reads.push_back(std::move(read));
     wakeDriver();
     return fail(ERROR_IO_PENDING);
 }
 
-// Windows completes a read at once when the bytes queued fill it, or when the time-outs say to
-// return with whatever is there; and here also once the device has gone, when no more can come.
-bool Port::readsAtOnce(PendingRead& read)
+DWORD Port::takeFromDevice(PendingRead& read)
 {
-    read.startedAt = Clock::now();
-    takeQueued(read);
-    return read.count == read.size || readReturnsAtOnce(read.timeouts) || goneError != ERROR_SUCCESS;
-}
-
-void Port::takeQueued(PendingRead& read)
-{
-    const std::size_t taken = queued.take(read.buffer + read.count, read.size - read.count);
-    if (taken == 0)
-        return;
-    read.count += static_cast<DWORD>(taken);
-    read.lastByteAt = std::max(lastArrival, *read.startedAt);
+    if (read.count == read.size)
+        return ERROR_SUCCESS;
+    const ssize_t got = os::read(deviceFd, read.bytes.data() + read.count, read.size - read.count);
+    if (got == -1 && errno != EAGAIN)
+        return windowsError(errno);
+    if (got > 0) {
+        read.count += static_cast<DWORD>(got);
+        read.lastByteAt = Clock::now();
+    }
+    return ERROR_SUCCESS;
 }
 
 BOOL Port::write(const void* bytes, DWORD size, DWORD* bytesWritten, OVERLAPPED* overlapped)
 {
     std::lock_guard lock(mutex);
+    if (closing)
+        return fail(ERROR_INVALID_HANDLE);
     if (goneError != ERROR_SUCCESS)
         return fail(ERROR_DEVICE_NOT_CONNECTED);
     resetEvent(overlapped->hEvent);

@@ -6,6 +6,8 @@
 #include "SystemCalls.h"
 
 #include <cerrno>
+#include <exception>
+#include <new>
 #include <fcntl.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
@@ -51,7 +53,14 @@ std::variant<std::shared_ptr<Port>, DWORD> Port::open(const std::string& deviceP
         os::close(device);
         return error;
     }
-    return std::make_shared<Port>(device, wake);
+    try {
+        return std::make_shared<Port>(device, wake);
+    } catch (const std::exception&) {
+        // No thread for the port, or no memory: closing the descriptors releases the lock too.
+        os::close(wake);
+        os::close(device);
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
 }
 
 }
@@ -74,5 +83,11 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD, DWORD, void*, DWORD creationDispositi
         serial::fail(*error);
         return INVALID_HANDLE_VALUE;
     }
-    return serial::addHandle(std::move(std::get<std::shared_ptr<serial::Port>>(opened)));
+    try {
+        return serial::addHandle(std::move(std::get<std::shared_ptr<serial::Port>>(opened)));
+    } catch (const std::bad_alloc&) {
+        // The port, never in the table, closes itself as it goes.
+        serial::fail(ERROR_NOT_ENOUGH_MEMORY);
+        return INVALID_HANDLE_VALUE;
+    }
 }

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
 
 namespace serial {
 
@@ -27,6 +28,7 @@ const SystemCalls realCalls{
     ::tcgetattr,
     ::tcsetattr,
     [](unsigned initialValue, int flags) { return ::eventfd(initialValue, flags); },
+    [](std::function<void()> body) { return std::thread(std::move(body)); },
 };
 
 // Driver threads read the table while a test may swap it, hence atomic.
@@ -109,6 +111,8 @@ int eventfd(unsigned initialValue, int flags)
 {
     return retried([&] { return calls().eventfd(initialValue, flags); });
 }
+
+std::thread startThread(std::function<void()> body) { return calls().startThread(std::move(body)); }
 
 }
 

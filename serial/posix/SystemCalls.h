@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <poll.h>
 #include <sys/types.h>
+#include <thread>
 
 struct stat;
 struct termios;
@@ -13,6 +15,8 @@ namespace serial {
 // One entry per call, with the real call's meaning, result and errno. Every call the layer makes
 // on a device, its wake-up eventfd or a device path goes through the retrying wrappers below,
 // which use the table in force. (Looking up the port map only reads a directory, and does not.)
+// Starting a port's thread is here too, as it is the one other call that can fail for want of
+// resources: it throws std::system_error as std::thread does.
 struct SystemCalls {
     int (*open)(const char* path, int flags);
     int (*close)(int fd);
@@ -25,6 +29,7 @@ struct SystemCalls {
     int (*tcgetattr)(int fd, termios* settings);
     int (*tcsetattr)(int fd, int when, const termios* settings);
     int (*eventfd)(unsigned initialValue, int flags);
+    std::thread (*startThread)(std::function<void()> body);
 };
 
 // The real calls.
@@ -48,6 +53,7 @@ int stat(const char* path, struct stat* status);
 int tcgetattr(int fd, termios* settings);
 int tcsetattr(int fd, int when, const termios* settings);
 int eventfd(unsigned initialValue, int flags);
+std::thread startThread(std::function<void()> body);
 }
 
 }

@@ -3,8 +3,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <system_error>
 
 #include "SystemCalls.h"
+
+// Whether an ioctl sets the line's rate to `rate`. In FaultRates.cpp, as <asm/termbits.h> defines a
+// struct termios of its own.
+bool SetsRate(unsigned long request, const void* argument, unsigned rate);
 
 namespace {
 
@@ -97,7 +102,11 @@ const serial::SystemCalls faulty{
         return real().poll(fds, count, timeoutMs);
     },
     [](int fd, unsigned long request, void* argument) {
-        return interrupt(Ioctl) ? -1 : real().ioctl(fd, request, argument);
+        if (interrupt(Ioctl))
+            return -1;
+        if (isPort(fd) && SetsRate(request, argument, faults->refusedRate))
+            return 0;
+        return real().ioctl(fd, request, argument);
     },
     [](int fd, int operation) { return interrupt(Flock) ? -1 : real().flock(fd, operation); },
     [](const char* path, struct stat* status) { return interrupt(Stat) ? -1 : real().stat(path, status); },
@@ -106,6 +115,11 @@ const serial::SystemCalls faulty{
         return interrupt(Tcsetattr) ? -1 : real().tcsetattr(fd, when, settings);
     },
     [](unsigned initialValue, int flags) { return interrupt(Eventfd) ? -1 : real().eventfd(initialValue, flags); },
+    [](std::function<void()> body) {
+        if (faults->threadFails)
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        return real().startThread(std::move(body));
+    },
 };
 
 }  // namespace

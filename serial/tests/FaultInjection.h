@@ -19,6 +19,10 @@ struct Faults {
     std::atomic<bool> writeFails{false};
     std::atomic<bool> writeStalls{false};
     std::atomic<bool> alternate{false};
+    // A port's thread cannot be started, as when the process has run out of threads.
+    std::atomic<bool> threadFails{false};
+    // A rate the port's driver does not take: asked for it, the line keeps the rate it had.
+    std::atomic<unsigned> refusedRate{0};
     // Counted, not faults: bytes the layer has read from the port's device, and its reads of the
     // device that ended with nothing to wait for (0 bytes, or an error other than EAGAIN).
     std::atomic<std::size_t> portBytesRead{0};

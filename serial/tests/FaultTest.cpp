@@ -1,13 +1,22 @@
 // Faults injected through the system-call seam: interrupted calls, short and refused writes,
-// empty reads, failing opens, and a device that fails with EIO.
+// empty reads, failing opens, a rate the driver does not take, and a device that fails with EIO.
 #include "PtyDevice.h"
 #include "FaultInjection.h"
+#include "Port.h"
+#include "PortNames.h"
 
 #include <atomic>
 #include <cerrno>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <termios.h>
 
 namespace {
+
+std::ptrdiff_t openDescriptors()
+{
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
+}
 
 class Faulty : public testing::Test {
 protected:
@@ -130,6 +139,65 @@ INSTANTIATE_TEST_SUITE_P(Errors, OpenFails,
                                          OpenFailure{EPERM, ERROR_ACCESS_DENIED},
                                          OpenFailure{EBUSY, ERROR_ACCESS_DENIED},
                                          OpenFailure{EIO, ERROR_GEN_FAILURE}));
+
+// Out of threads, the port's descriptors (and with them its lock) go back, and the port can be
+// opened again once there are threads.
+TEST_F(Faulty, OpenThatCannotStartItsThreadKeepsNothing)
+{
+    const auto before = openDescriptors();
+    injected.threadFails = true;
+    EXPECT_EQ(openPort(device.portName()), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
+    EXPECT_EQ(openDescriptors(), before);
+    injected.threadFails = false;
+    openThePort();
+}
+
+// What happens to an open port whose handle could not be added to the table: dropped unclosed,
+// with a read outstanding, it stops its thread and lets go of the device.
+TEST_F(Faulty, PortDroppedWithoutCloseHandleReleasesTheDevice)
+{
+    const auto before = openDescriptors();
+    {
+        auto opened = serial::Port::open(serial::devicePathForName(device.portName()));
+        ASSERT_TRUE(std::holds_alternative<std::shared_ptr<serial::Port>>(opened));
+        auto& port = *std::get<std::shared_ptr<serial::Port>>(opened);
+        ASSERT_FALSE(port.read(buffer, sizeof buffer, &count, &overlapped));
+        ASSERT_EQ(GetLastError(), ERROR_IO_PENDING);
+    }
+    EXPECT_EQ(overlapped.Internal, ERROR_OPERATION_ABORTED);
+    EXPECT_EQ(openDescriptors(), before);
+    openThePort();
+}
+
+// A driver that cannot do a rate keeps the one it had; SetCommState then fails as Windows does
+// for such a rate and leaves the whole line as it was. Named and unnamed rates alike.
+TEST_F(Faulty, RateTheDriverDoesNotTakeFailsAndChangesNothing)
+{
+    openThePort();
+    DCB dcb{};
+    ASSERT_TRUE(GetCommState(port, &dcb));
+    dcb.BaudRate = 57600;
+    ASSERT_TRUE(SetCommState(port, &dcb));
+    for (DWORD refused : {115200u, 128000u}) {
+        injected.refusedRate = refused;
+        termios before{};
+        tcgetattr(device.slave(), &before);
+        DCB asked = dcb;
+        asked.BaudRate = refused;
+        asked.ByteSize = 7;
+        asked.Parity = EVENPARITY;
+        EXPECT_FALSE(SetCommState(port, &asked));
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+        EXPECT_EQ(kernelRate(device.master()), 57600u);
+        termios after{};
+        tcgetattr(device.slave(), &after);
+        EXPECT_EQ(after.c_cflag, before.c_cflag);
+    }
+    dcb.BaudRate = 9600;
+    EXPECT_TRUE(SetCommState(port, &dcb));
+    EXPECT_EQ(kernelRate(device.master()), 9600u);
+}
 
 TEST_F(Faulty, ReadFailingWithEioEndsTheReadAndEveryLaterOne)
 {

@@ -107,19 +107,51 @@ TEST_F(Line, IsRawAfterOpen)
     EXPECT_EQ(settings.c_cc[VTIME], 0);
 }
 
-class Rate : public Line, public testing::WithParamInterface<DWORD> {};
+struct RateCase {
+    DWORD rate;
+    // What stty and cfgetospeed show: the rate's Bnnn name, or for a rate without one BOTHER
+    // (glibc's CBAUDEX), which stty shows as "speed 0 baud".
+    speed_t name;
+};
 
-TEST_P(Rate, IsSetAndReadBack)
+class Rate : public Line, public testing::WithParamInterface<RateCase> {};
+
+TEST_P(Rate, IsSetUnderItsNameAndReadBack)
 {
     DCB dcb = commState();
-    dcb.BaudRate = GetParam();
+    dcb.BaudRate = GetParam().rate;
     ASSERT_TRUE(setCommState(dcb));
-    EXPECT_EQ(commState().BaudRate, GetParam());
-    EXPECT_EQ(kernelRate(device.master()), GetParam());
+    EXPECT_EQ(commState().BaudRate, GetParam().rate);
+    EXPECT_EQ(kernelRate(device.master()), GetParam().rate);
+    const termios settings = slaveSettings();
+    EXPECT_EQ(cfgetospeed(&settings), GetParam().name);
+    EXPECT_EQ(cfgetispeed(&settings), GetParam().name);
 }
 
 INSTANTIATE_TEST_SUITE_P(LinkRates, Rate,
-                         testing::Values(9600, 14400, 19200, 28800, 38400, 57600, 115200, 128000, 256000));
+                         testing::Values(RateCase{9600, B9600}, RateCase{14400, CBAUDEX}, RateCase{19200, B19200},
+                                         RateCase{28800, CBAUDEX}, RateCase{38400, B38400},
+                                         RateCase{57600, B57600}, RateCase{115200, B115200},
+                                         RateCase{128000, CBAUDEX}, RateCase{256000, CBAUDEX}),
+                         [](const auto& info) { return std::to_string(info.param.rate); });
+
+// A Windows driver never holds equal Xon and Xoff characters, and SetCommState refuses them; a
+// tty may be left with both the same, and GetCommState must not report what SetCommState refuses.
+TEST_F(Line, StateReadFromEqualXonAndXoffIsTakenBack)
+{
+    for (cc_t same : {0, 0x13}) {
+        termios settings = slaveSettings();
+        settings.c_cc[VSTART] = same;
+        settings.c_cc[VSTOP] = same;
+        tcsetattr(device.slave(), TCSANOW, &settings);
+        const DCB dcb = commState();
+        EXPECT_EQ(dcb.XonChar, 0x11) << int(same);
+        EXPECT_EQ(dcb.XoffChar, 0x13) << int(same);
+        EXPECT_TRUE(setCommState(dcb)) << int(same);
+        EXPECT_EQ(slaveSettings().c_cc[VSTART], 0x11);
+        EXPECT_EQ(slaveSettings().c_cc[VSTOP], 0x13);
+    }
+}
 
 // A pty keeps every line at eight data bits without parity whatever it is asked, so only the
 // stop bits show there; the data bits and parity are checked on termios flags below.

@@ -1,7 +1,7 @@
 // Overlapped reads: pending and completed in the background under the time-outs, at once when
-// the queue holds the bytes, cancelled, cut off by CloseHandle, and ended by a device that goes away.
+// the bytes waiting fill them, cancelled, cut off by CloseHandle, and ended by a device that goes
+// away; and the device read only for them.
 #include "FaultInjection.h"
-#include "InputQueue.h"
 #include "PtyDevice.h"
 
 #include <atomic>
@@ -37,8 +37,8 @@ protected:
 
     void setTimeouts(COMMTIMEOUTS timeouts) { ASSERT_TRUE(SetCommTimeouts(port, &timeouts)); }
 
-    // The driver reads the device and hands the bytes to the pending read under the port's lock,
-    // so once the seam has seen them read, every later call sees the read holding them.
+    // The driver reads the device into the pending read under the port's lock, so once the seam
+    // has seen them read, every later call sees the read holding them.
     void startPendingReadThatGathers(const std::string& bytes, DWORD size = 255)
     {
         startPendingRead(size);
@@ -46,10 +46,15 @@ protected:
         awaitReadFromDevice(bytes.size());
     }
 
-    // Until the port has read `count` bytes in all from its device: they are in its queue or a read.
+    // Until the port has read `count` bytes in all from its device.
     void awaitReadFromDevice(std::size_t count)
     {
         ASSERT_TRUE(waitUntil([&] { return faults.portBytesRead == count; }));
+    }
+
+    void awaitWaitingAtDevice(int count)
+    {
+        ASSERT_TRUE(waitUntil([&] { return device.waitingAtSlave() == count; }));
     }
 
     // The bytes of ReadFile calls (each waited for) until one fails at once, with its error;
@@ -196,7 +201,7 @@ TEST_F(Read, CompletesAtOnceWhenTheBytesWaitingFillIt)
 {
     const std::string sent(300, 'x');
     device.send(sent);
-    awaitReadFromDevice(300);
+    awaitWaitingAtDevice(300);
     ASSERT_TRUE(ReadFile(port, buffer, 255, &bytesRead, &overlapped));
     EXPECT_EQ(bytesRead, 255u);
     EXPECT_EQ(WaitForSingleObject(overlapped.hEvent, 0), WAIT_OBJECT_0);
@@ -213,24 +218,44 @@ TEST_P(InOrder, TakesTheBytesInTheOrderTheyCame)
     EXPECT_TRUE(readAll(sent.size()) == sent);
 }
 
-// The larger flood fills the queue many times over, wrapping round it, while the pty holds back
-// the sender whenever the queue is full.
-INSTANTIATE_TEST_SUITE_P(Sizes, InOrder, testing::Values(1000, 4 * serial::inputQueueCapacity + 777));
+// The larger flood fills the pty many times over, which holds back the sender between reads.
+INSTANTIATE_TEST_SUITE_P(Sizes, InOrder, testing::Values(1000, 256 * 1024 + 777));
 
-TEST_F(Read, StopsReadingTheDeviceWhileTheQueueIsFull)
+// The tty's buffer in the kernel is the port's input queue: with no read waiting, nothing is taken
+// off the line, and the sender is held back once that buffer is full.
+TEST_F(Read, TakesNothingOffTheLineWhileNoReadWaits)
 {
-    const std::string sent = patterned(2 * serial::inputQueueCapacity);
+    const std::string sent = patterned(256 * 1024);
     Sender sender(device, sent);
-    awaitReadFromDevice(serial::inputQueueCapacity);
     ASSERT_TRUE(waitUntil([&] { return device.waitingAtSlave() > 0; }));
 
-    // A functional check against a driver that spins on a device it cannot take from, not a speed figure.
+    // A functional check against a driver that spins on a device it does not read, not a speed figure.
     const double cpuBefore = processCpuSeconds();
     std::this_thread::sleep_for(500ms);
     EXPECT_LT(processCpuSeconds() - cpuBefore, 0.1);
-    EXPECT_EQ(faults.portBytesRead, serial::inputQueueCapacity);
+    EXPECT_EQ(faults.portBytesRead, 0u);
 
     EXPECT_TRUE(readAll(sent.size()) == sent);
+}
+
+// A read takes what it asked for and no more; the rest waits at the device, and a later handle
+// on the port reads on from there.
+TEST_F(Read, TakesNoMoreThanItAsksForAndLeavesTheRestToTheNextHandle)
+{
+    setTimeouts({0, 0, 0, 0, 0});
+    const std::string sent = patterned(100);
+    startPendingRead(10);
+    device.send(sent);
+    EXPECT_EQ(awaitRead(), 10u);
+    EXPECT_EQ(readBytes(), sent.substr(0, 10));
+    awaitWaitingAtDevice(90);
+    EXPECT_EQ(faults.portBytesRead, 10u);
+
+    ASSERT_TRUE(CloseHandle(port));
+    port = openPort(device.portName());
+    ASSERT_NE(port, INVALID_HANDLE_VALUE);
+    setTimeouts(linkTimeouts);
+    EXPECT_EQ(readAll(90), sent.substr(10));
 }
 
 TEST_F(Read, ReturnsAtOnceWithWhatIsThereUnderMaxdwordInterval)
@@ -239,7 +264,7 @@ TEST_F(Read, ReturnsAtOnceWithWhatIsThereUnderMaxdwordInterval)
     ASSERT_TRUE(ReadFile(port, buffer, 255, &bytesRead, &overlapped));
     EXPECT_EQ(bytesRead, 0u);
     device.send("abc");
-    awaitReadFromDevice(3);
+    awaitWaitingAtDevice(3);
     ASSERT_TRUE(ReadFile(port, buffer, 255, &bytesRead, &overlapped));
     EXPECT_EQ(readBytes(), "abc");
 }
@@ -272,14 +297,18 @@ INSTANTIATE_TEST_SUITE_P(Totals, TotalTimeout,
                                          TotalTimeoutCase{"Both", {0, 5, 50, 0, 0}, 10, "", 100ms}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Read, IsCancelledWithTheBytesItHadGathered)
+// As on Windows, a cancelled read may report the bytes it had gathered, but they never reach the
+// caller's buffer: code that appends them would append whatever the buffer held before.
+TEST_F(Read, IsCancelledWithoutTouchingTheCallersBuffer)
 {
     setTimeouts({0, 0, 0, 0, 0});
+    std::memset(buffer, 0xA5, sizeof buffer);
     startPendingReadThatGathers("abc", 10);
     ASSERT_TRUE(CancelIoEx(port, &overlapped));
     EXPECT_FALSE(GetOverlappedResult(port, &overlapped, &bytesRead, TRUE));
     EXPECT_EQ(GetLastError(), ERROR_OPERATION_ABORTED);
-    EXPECT_EQ(readBytes(), "abc");
+    EXPECT_EQ(bytesRead, 3u);
+    EXPECT_EQ(std::string(buffer, 10), std::string(10, '\xA5'));
     EXPECT_FALSE(CancelIoEx(port, &overlapped));
     EXPECT_EQ(GetLastError(), ERROR_NOT_FOUND);
 }
@@ -333,34 +362,16 @@ INSTANTIATE_TEST_SUITE_P(Reads, DeviceGone,
                                          GoneCase{"BytesGathered", {0, 0, 0, 0, 0}, "abc"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-struct GoingCase {
-    const char* name;
-    bool hangsUp;
-};
-
-class GoneWithBytesQueued : public Read, public testing::WithParamInterface<GoingCase> {};
-
-// A pty discards what waits at the slave when its master closes: bytes the port has read are
-// in its queue, and no read has taken them yet.
-TEST_P(GoneWithBytesQueued, StillGivesThemToLaterReads)
+// A read that finds the device failing fails at once, and so does every later one.
+TEST_F(Read, FailsAtOnceOnADeviceThatFails)
 {
+    faults.readFails = true;
     device.send("abc");
-    awaitReadFromDevice(3);
-    if (GetParam().hangsUp) {
-        device.closeMaster();
-    } else {
-        faults.readFails = true;
-        device.send("x");
-    }
-    // The driver has seen the device go, and failed its reads, before the first ReadFile.
-    ASSERT_TRUE(waitUntil([&] { return faults.portReadsWithNothing > 0; }));
-    const auto [got, error] = readUntilFailure();
-    EXPECT_EQ(got, "abc");
-    EXPECT_EQ(error, ERROR_DEVICE_NOT_CONNECTED);
+    EXPECT_FALSE(ReadFile(port, buffer, sizeof buffer, &bytesRead, &overlapped));
+    EXPECT_EQ(GetLastError(), ERROR_GEN_FAILURE);
+    faults.readFails = false;
+    EXPECT_FALSE(ReadFile(port, buffer, sizeof buffer, &bytesRead, &overlapped));
+    EXPECT_EQ(GetLastError(), ERROR_DEVICE_NOT_CONNECTED);
 }
-
-INSTANTIATE_TEST_SUITE_P(Ways, GoneWithBytesQueued,
-                         testing::Values(GoingCase{"HangUp", true}, GoingCase{"ReadFailsWithEio", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 }

@@ -121,6 +121,26 @@ TEST_F(FaultTest, WriteThatNeverProgressesReturnsWithinItsBound)
     ExpectFirstReplyKeptAndWindowAnswering();
 }
 
+// A port that does not take the chosen rate: the same box as a port that
+// cannot be opened, and the port released, never left at another rate.
+TEST_F(FaultTest, RateThePortRefusesShowsTheComErrorBoxAndStaysDisconnected)
+{
+    faults.refusedRate = 115200;
+    MainForm->BaudCombo->SetItemIndex(6);
+    ASSERT_EQ(MainForm->BaudCombo->Text(), "115200");
+    ModalBoxCloser closer;
+    ClickButton();
+    ASSERT_TRUE(closer.seen);
+    EXPECT_EQ(closer.caption, "Com Error");
+    EXPECT_EQ(closer.text, "Could not connect. Please check your Com port settings.");
+    EXPECT_EQ(MainForm->ConnectButton->Caption(), "Connect");
+    EXPECT_EQ(ComLink->SendLine("AT"), 0u);
+    faults.refusedRate = 0;
+    ClickButton();
+    EXPECT_EQ(MainForm->ConnectButton->Caption(), "Disconnect");
+    EXPECT_EQ(ReadDeviceLine(device.MasterFd()).baudRate, 115200u);
+}
+
 struct OpenFaultCase {
     const char* name;
     int error;

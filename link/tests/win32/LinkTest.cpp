@@ -100,7 +100,7 @@ protected:
     {
         for (int rate : rates) {
             ASSERT_TRUE(com.Open(LinkPort));
-            com.SetBaudRate(rate);
+            EXPECT_TRUE(com.SetBaudRate(rate));
             com.Close();
             EXPECT_EQ(PortState(LinkPort).BaudRate, static_cast<DWORD>(rate));
         }
@@ -148,6 +148,22 @@ TEST_F(WindowsLinkTest, LeftoversAreDeliveredFirstAfterCloseAndOpen)
     device.Write("C\r");
     ASSERT_TRUE(PumpUntil([&] { return !receiver.texts.empty(); }));
     EXPECT_EQ(receiver.texts, std::vector<ByteString>{"ABC"});
+}
+
+// The reply that comes as the user clicks Disconnect: the read that takes it
+// ends on its own, 5 ms after its last byte, and nothing is cancelled away.
+TEST_F(WindowsLinkTest, BurstArrivingAsTheUserDisconnectsIsKept)
+{
+    com.LineMode = false;
+    ASSERT_TRUE(com.Open(LinkPort));
+    for (const ByteString burst : {"OK\r\n", "second reply\r\n"}) {
+        device.Write(burst);
+        com.Close();
+        EXPECT_EQ(ByteString(com.Received.View()), burst);
+        ASSERT_TRUE(com.Open(LinkPort));
+        ASSERT_TRUE(PumpUntil([&] { return com.Received.Empty(); }));
+    }
+    EXPECT_EQ(receiver.Joined(), "OK\r\nsecond reply\r\n");
 }
 
 TEST_F(WindowsLinkTest, OneMegabyteArrivesInOrderByteForByte)
