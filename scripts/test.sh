@@ -27,7 +27,7 @@ build() {
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer: every test"
 configure build/asan -DCOMLINE_SANITIZE=ON -DCOMLINE_BENCHMARKS=OFF
 build build/asan
-(cd build/asan && LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" ctest --output-on-failure -j "$jobs")
+(cd build/asan && ctest --output-on-failure -j "$jobs")
 
 echo "== ThreadSanitizer: the link and the serial layer"
 configure build/tsan -DCOMLINE_TSAN=ON -DCOMLINE_BENCHMARKS=OFF
