@@ -3,6 +3,7 @@
 # on a virtual X display, with COM5 and COM6 joined as a null-modem pair of pseudo-terminals.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$(pwd)
 source scripts/end-process.sh
 
 bash scripts/deps.sh wine wine64 socat xvfb
@@ -71,8 +72,8 @@ export COMLINE_DEVICE_CONTROL="Z:${control//\//\\}"
 watcher_pid=$!
 
 cd "$build"
-# The device vanishes for good, so that test runs last, on its own.
+# The device vanishes for good, so that test runs last, on its own. Skipped tests are named with their reasons.
 status=0
-ctest --output-on-failure -E '^DeviceVanishing\.' || status=1
-ctest --output-on-failure -R '^DeviceVanishing\.' || status=1
+bash "$root/scripts/run-ctest.sh" -E '^DeviceVanishing\.' || status=1
+bash "$root/scripts/run-ctest.sh" -R '^DeviceVanishing\.' || status=1
 exit $status
