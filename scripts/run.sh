@@ -3,6 +3,7 @@
 # Closing the terminal's window stops the device.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/end-process.sh
 
 # cmake's progress lines ("[ 42%] Building CXX object ..."): on a terminal one line that
 # updates, elsewhere one line each.
@@ -57,11 +58,13 @@ export COMLINE_PORTS
 COMLINE_PORTS=$(mktemp -d)
 $build/sim/comline-sim --port 5 &
 device=$!
-trap 'kill $device 2>/dev/null; wait $device 2>/dev/null; rm -rf "$COMLINE_PORTS"' EXIT
-while [ ! -e "$COMLINE_PORTS/COM5" ]; do
-    kill -0 $device 2>/dev/null || { echo "the simulated device did not start"; exit 1; }
+trap 'end_process $device; rm -rf "$COMLINE_PORTS"' EXIT
+for _ in $(seq 100); do
+    [ -e "$COMLINE_PORTS/COM5" ] && break
+    kill -0 $device 2>/dev/null || break
     sleep 0.1
 done
+[ -e "$COMLINE_PORTS/COM5" ] || { echo "the simulated device did not start"; exit 1; }
 
 echo "Simulated device on COM5: click Connect, then type AT, ATI, HELLO, ECHO <text> or DUMP <n> and press Enter."
 $build/comline

@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+source scripts/end-process.sh
 
 # Inside the display: no window manager, so the window is found by its class
 # and focused directly; positions are the design's client coordinates.
@@ -15,7 +16,8 @@ session() {
         window=$(xdotool search --onlyvisible --class comline 2> /dev/null | head -1) && [[ -n $window ]] && break
         sleep 0.1
     done
-    xdotool windowfocus --sync "$window"
+    [[ -n $window ]] || { echo "comline showed no window" >&2; end_process "$program"; exit 1; }
+    timeout 30 xdotool windowfocus --sync "$window"
     xdotool mousemove --window "$window" 1106 18 click 1
     sleep 0.3
     xdotool mousemove --window "$window" 400 312 click 1
@@ -27,7 +29,7 @@ session() {
         sleep 0.5
     done
     import -window root "$root/docs/screenshot-linux.png"
-    kill "$program"
+    end_process "$program"
 }
 if [[ ${1-} == --session ]]; then
     session "$2"
@@ -44,9 +46,10 @@ fi
 
 ports=$(mktemp -d)
 export COMLINE_PORTS=$ports
-"$build/sim/comline-sim" --port 5 --stdin-quit < <(sleep 120) &
+# The device ends with the script, or after five minutes should the script be killed.
+timeout 300 "$build/sim/comline-sim" --port 5 &
 sim=$!
-trap 'kill $sim 2> /dev/null; rm -rf "$ports"' EXIT
+trap 'end_process $sim; rm -rf "$ports"' EXIT
 for _ in $(seq 100); do [[ -e $ports/COM5 ]] && break; sleep 0.1; done
 
 xvfb-run -a -s '-screen 0 1280x800x24' bash "$0" --session "$build"

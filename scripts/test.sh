@@ -27,12 +27,12 @@ build() {
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer: every test"
 configure build/asan -DCOMLINE_SANITIZE=ON -DCOMLINE_BENCHMARKS=OFF
 build build/asan
-(cd build/asan && LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" ctest --output-on-failure -j "$jobs")
+(cd build/asan && bash "$root/scripts/run-ctest.sh" -j "$jobs")
 
 echo "== ThreadSanitizer: the link and the serial layer"
 configure build/tsan -DCOMLINE_TSAN=ON -DCOMLINE_BENCHMARKS=OFF
 build build/tsan --target serial_tests delivery_tests link_tests
-(cd build/tsan && ctest --output-on-failure -j "$jobs" -R '^(serial\.|DeliveryTest|Cases/DeliveryTest|LinkTest|States/LeftLine|CloseUnderTraffic)')
+(cd build/tsan && bash "$root/scripts/run-ctest.sh" -j "$jobs" -R '^(serial\.|DeliveryTest|Cases/DeliveryTest|LinkTest|States/LeftLine|CloseUnderTraffic)')
 
 echo "== Fuzzers"
 bash scripts/fuzz.sh build/fuzz
@@ -44,4 +44,4 @@ bash scripts/windows-test.sh build/windows
 echo "== Every test"
 configure build/main
 build build/main
-(cd build/main && ctest --output-on-failure -j "$jobs")
+(cd build/main && bash "$root/scripts/run-ctest.sh" -j "$jobs")

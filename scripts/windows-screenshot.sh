@@ -5,6 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+source scripts/end-process.sh
 
 # Inside the display: no window manager, so the window is found by its class
 # and driven from the keyboard. The input line has the focus at the start;
@@ -18,7 +19,7 @@ session() {
     done
     [[ -n $window ]] || { echo "comline.exe showed no window" >&2; exit 1; }
     sleep 2
-    xdotool windowfocus --sync "$window"
+    timeout 30 xdotool windowfocus --sync "$window"
     xdotool key shift+Tab space
     sleep 0.5
     xdotool key Tab
@@ -30,7 +31,7 @@ session() {
         sleep 0.5
     done
     import -window root "$root/docs/screenshot-windows.png"
-    wineserver -k > /dev/null 2>&1 || true
+    timeout 60 wineserver -k > /dev/null 2>&1 || true
 }
 if [[ ${1-} == --session ]]; then
     session "$2"
@@ -52,18 +53,19 @@ export WINEPREFIX=$work/prefix WINEDEBUG=-all WINE_LOG=$work/wine.log COMLINE_PO
 mkdir "$WINEPREFIX" "$COMLINE_PORTS"
 sim=""
 finish() {
-    [[ -n $sim ]] && kill "$sim" 2> /dev/null
-    wineserver -k > /dev/null 2>&1 || true
+    [[ -n $sim ]] && end_process "$sim"
+    timeout 60 wineserver -k > /dev/null 2>&1 || true
     rm -rf "$work"
 }
 trap finish EXIT
 
 # Wine's server and its helpers inherit Wine's output: files, never pipes.
-wineboot -i > "$work/wineboot.log" 2>&1
+timeout 300 wineboot -i > "$work/wineboot.log" 2>&1
 # Wine's desktop process started here would have no display; the program starts it afresh inside Xvfb.
-wineserver -k > /dev/null 2>&1 || true
-wineserver -w > /dev/null 2>&1 || true
-"$linux/sim/comline-sim" --port 5 --stdin-quit < <(sleep 120) > "$work/sim.log" 2>&1 &
+timeout 60 wineserver -k > /dev/null 2>&1 || true
+timeout 60 wineserver -w > /dev/null 2>&1 || true
+# The device ends with the script, or after five minutes should the script be killed.
+timeout 300 "$linux/sim/comline-sim" --port 5 > "$work/sim.log" 2>&1 &
 sim=$!
 for _ in $(seq 100); do [[ -e $COMLINE_PORTS/COM5 ]] && break; sleep 0.1; done
 ln -sf "$(readlink -f "$COMLINE_PORTS/COM5")" "$WINEPREFIX/dosdevices/com5"

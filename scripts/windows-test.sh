@@ -3,6 +3,8 @@
 # on a virtual X display, with COM5 and COM6 joined as a null-modem pair of pseudo-terminals.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$(pwd)
+source scripts/end-process.sh
 
 # fonts-wine: Wine's own "MS Sans Serif", the face the window is drawn with, as Windows has it.
 bash scripts/deps.sh wine wine64 fonts-wine socat xvfb
@@ -14,13 +16,20 @@ export WINEPREFIX=$work/prefix WINEDEBUG=-all
 socat_pid=""
 watcher_pid=""
 xvfb_pid=""
+# Everything started here ends with the script, within bounds; one that had to be killed fails the run.
 finish() {
-    for pid in $watcher_pid $socat_pid; do
-        kill "$pid" 2> /dev/null || true
-    done
-    wineserver -k > /dev/null 2>&1 || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null
+    local status=0
+    end_process $watcher_pid $socat_pid || status=1
+    timeout 60 wineserver -k > /dev/null 2>&1 || true
+    if ! timeout 60 wineserver -w > /dev/null 2>&1; then
+        echo "Wine's server for $WINEPREFIX did not end within 60 s" >&2
+        status=1
+    fi
+    if [ -n "$xvfb_pid" ]; then
+        end_process "$xvfb_pid" || status=1
+    fi
     rm -rf "$work"
+    [ "$status" -eq 0 ] || exit 1
 }
 trap finish EXIT
 
@@ -35,7 +44,7 @@ export DISPLAY=":$(cat "$work/display")"
 # open after the tests end, so everything Wine prints goes to files, and one server runs throughout.
 mkdir "$WINEPREFIX"
 wineserver -p > "$work/wineserver.log" 2>&1
-wineboot -i > "$work/wineboot.log" 2>&1
+timeout 300 wineboot -i > "$work/wineboot.log" 2>&1 || { echo "wineboot failed or did not end within 300 s" >&2; exit 1; }
 
 wait_for() {
     for _ in $(seq 200); do
@@ -64,8 +73,8 @@ export COMLINE_DEVICE_CONTROL="Z:${control//\//\\}"
 watcher_pid=$!
 
 cd "$build"
-# The device vanishes for good, so that test runs last, on its own.
+# The device vanishes for good, so that test runs last, on its own. Skipped tests are named with their reasons.
 status=0
-ctest --output-on-failure -E '^DeviceVanishing\.' || status=1
-ctest --output-on-failure -R '^DeviceVanishing\.' || status=1
+bash "$root/scripts/run-ctest.sh" -E '^DeviceVanishing\.' || status=1
+bash "$root/scripts/run-ctest.sh" -R '^DeviceVanishing\.' || status=1
 exit $status

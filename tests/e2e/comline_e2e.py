@@ -10,6 +10,7 @@ import ctypes
 import fcntl
 import os
 import re
+import select
 import shutil
 import signal
 import struct
@@ -26,6 +27,9 @@ PORT = 5
 
 # Every wait polls at 50 ms or more, far from the link's 5 ms read interval.
 POLL = 0.05
+# How long a child may take to end once told to, and a short-lived tool (xdotool, xclip) to finish.
+ENDING_SECONDS = 30
+TOOL_SECONDS = 60
 
 
 class Failure(Exception):
@@ -36,6 +40,61 @@ def end_with_parent():
     """Run in a child before it starts: the child gets SIGTERM when the test ends without cleaning up (killed)."""
     PR_SET_PDEATHSIG = 1
     ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+
+
+def start(words, **options):
+    """Starts a long-lived child in a process group of its own, which end_process ends with it."""
+    return subprocess.Popen(words, process_group=0, preexec_fn=end_with_parent, **options)
+
+
+def has_ended(process):
+    """True once the child has ended. It is left unreaped (a zombie) so that its process group's number cannot be
+    taken by another process before end_process has swept the group."""
+    if process.returncode is not None:
+        return True
+    return os.waitid(os.P_PID, process.pid, os.WEXITED | os.WNOHANG | os.WNOWAIT) is not None
+
+
+def end_process(process, name, how=signal.SIGTERM):
+    """Ends a child from start() and whatever is left in its process group.
+
+    Sends the signal, waits a bounded time, then kills the whole group; fails naming the process if it had not
+    ended by itself by then, so that a process that hangs on its way out fails the test instead of hanging it."""
+    if not has_ended(process):
+        os.kill(process.pid, how)
+    deadline = time.monotonic() + ENDING_SECONDS
+    while not has_ended(process) and time.monotonic() < deadline:
+        time.sleep(POLL)
+    stuck = not has_ended(process)
+    if process.returncode is None:
+        with contextlib.suppress(ProcessLookupError):
+            os.killpg(process.pid, signal.SIGKILL)
+    try:
+        process.wait(ENDING_SECONDS)
+    except subprocess.TimeoutExpired:
+        raise Failure(f"{name} (pid {process.pid}) did not end even when killed") from None
+    if stuck:
+        raise Failure(f"{name} (pid {process.pid}) did not end within {ENDING_SECONDS} s of "
+                      f"{signal.Signals(how).name}: killed it and its process group")
+
+
+@contextlib.contextmanager
+def ended_on_failure(close):
+    """For a start that waits for its child to be ready: if the wait fails, the child is ended before the failure
+    goes on, rather than left to run until the test exits."""
+    try:
+        yield
+    except BaseException:
+        close()
+        raise
+
+
+def run_tool(words, env, seconds=TOOL_SECONDS, **options):
+    """Runs a short-lived tool to its end; fails naming it if it has not ended within the deadline (then killed)."""
+    try:
+        return subprocess.run(words, env=env, timeout=seconds, **options)
+    except subprocess.TimeoutExpired:
+        raise Failure(f"{' '.join(words[:2])} did not end within {seconds} s: killed") from None
 
 
 def wait_until(condition, seconds, what):
@@ -85,9 +144,20 @@ def run_test(body, extra_arguments=None):
         with Session(arguments(body.__doc__, extra_arguments)) as session:
             body(session)
     except Failure as failure:
-        print(f"{name}: FAILED: {failure}")
+        print_failure(name, failure)
         sys.exit(1)
     print(f"{name}: passed")
+
+
+def print_failure(name, failure):
+    """Prints a failure and, first, any it happened while handling (a test that failed, then a process that would
+    not end when the session closed)."""
+    chain = []
+    while failure is not None:
+        chain.insert(0, failure)
+        failure = failure.__cause__ or (None if failure.__suppress_context__ else failure.__context__)
+    for each in chain:
+        print(f"{name}: FAILED: {each if isinstance(each, Failure) else repr(each)}")
 
 
 # The DUMP sequence: word w is the splitmix64 finaliser of w plus the seed; byte i is byte i % 8 of word i // 8,
@@ -162,26 +232,42 @@ class Display:
         read_end, write_end = os.pipe()
         # -noreset: by default the server resets when its last client leaves (the readiness probe below), and a
         # client that connects during the reset is refused.
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"],
-            pass_fds=[write_end], preexec_fn=end_with_parent, stdout=subprocess.DEVNULL, stderr=open(os.path.join(workdir, "xvfb.err"), "wb"))
+        with open(os.path.join(workdir, "xvfb.err"), "wb") as err:
+            self.process = start(
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"],
+                pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=err)
         os.close(write_end)
-        with os.fdopen(read_end) as number:
-            text = number.readline().strip()
-        if not text:
-            raise Failure("Xvfb did not start")
-        self.name = ":" + text
-        wait_until(self._accepts_clients, 10, f"Xvfb on {self.name} to accept clients")
+        with ended_on_failure(self.close), os.fdopen(read_end) as number:
+            text = self._display_number(number)
+            if not text:
+                raise Failure("Xvfb did not start")
+            self.name = ":" + text
+            wait_until(self._accepts_clients, 10, f"Xvfb on {self.name} to accept clients")
+
+    @staticmethod
+    def _display_number(pipe):
+        """The number Xvfb writes once it listens; empty if it ends first. Fails if neither happens in time."""
+        if not select.select([pipe], [], [], 60)[0]:
+            raise Failure("timed out after 60 s waiting for Xvfb to name its display")
+        return pipe.readline().strip()
 
     def _accepts_clients(self):
         if self.process.poll() is not None:
             raise Failure("Xvfb ended at start")
-        return subprocess.run(["xdotool", "getdisplaygeometry"], env=dict(os.environ, DISPLAY=self.name),
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+        return run_tool(["xdotool", "getdisplaygeometry"], dict(os.environ, DISPLAY=self.name),
+                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
 
     def close(self):
-        self.process.terminate()
-        self.process.wait()
+        end_process(self.process, "Xvfb")
+
+
+def without_leak_check(environment):
+    """The environment with AddressSanitizer's exit-time leak check off (and no effect on a build without it).
+
+    The check stops the process with ptrace, and a SIGCONT arriving meanwhile discards that stop: the process and
+    its tracer then wait for each other for ever. The simulated device's leaks are its own tests' business."""
+    options = [option for option in environment.get("ASAN_OPTIONS", "").split(":") if option]
+    return dict(environment, ASAN_OPTIONS=":".join(options + ["detect_leaks=0"]))
 
 
 class Device:
@@ -191,13 +277,14 @@ class Device:
         self.log_path = os.path.join(workdir, f"device{number}.log")
         self.out_path = os.path.join(workdir, f"device{number}.out")
         self.err_path = os.path.join(workdir, f"device{number}.err")
+        self.watch = -1
         with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
-            self.process = subprocess.Popen([program, "--port", str(PORT), "--log", self.log_path],
-                                            stdout=out, stderr=err, env=dict(os.environ, COMLINE_PORTS=ports),
-                                            preexec_fn=end_with_parent)
-        banner = wait_until(self._banner, 10, "comline-sim to publish COM5")
-        self.slave = banner.split(" -> ")[1]
-        self.watch = os.open(self.slave, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+            self.process = start([program, "--port", str(PORT), "--log", self.log_path], stdout=out, stderr=err,
+                                 env=without_leak_check(dict(os.environ, COMLINE_PORTS=ports)))
+        with ended_on_failure(self.kill):
+            banner = wait_until(self._banner, 10, "comline-sim to publish COM5")
+            self.slave = banner.split(" -> ")[1]
+            self.watch = os.open(self.slave, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
 
     def _banner(self):
         if self.process.poll() is not None:
@@ -212,12 +299,13 @@ class Device:
 
     def sent(self):
         """Bytes written to the line so far: everything the process wrote, less its log and its console output."""
-        while True:
+        def steady_count():
             files = self._file_sizes()
             with open(f"/proc/{self.process.pid}/io") as io:
                 written = int(next(line for line in io if line.startswith("wchar:")).split()[1])
-            if self._file_sizes() == files:
-                return written - sum(files)
+            return (written - sum(files),) if self._file_sizes() == files else None
+
+        return wait_until(steady_count, 10, "comline-sim's files to hold still while its output is counted")[0]
 
     def _file_sizes(self):
         return tuple(os.path.getsize(path) for path in (self.log_path, self.out_path, self.err_path))
@@ -249,19 +337,22 @@ class Device:
 
     def kill(self):
         """The device vanishes at once: no further byte, its port entry left behind for the next device to replace."""
-        self.process.kill()
-        self.close()
+        self.close(signal.SIGKILL)
 
     def terminate(self):
-        self.process.send_signal(signal.SIGTERM)
-        self.process.send_signal(signal.SIGCONT)
-        self.close()
+        """The device ends as on Ctrl+C. A paused device is resumed first, never after: a SIGCONT discards any
+        pending stop, including one that its exit path may be waiting for."""
+        if not has_ended(self.process):
+            os.kill(self.process.pid, signal.SIGCONT)
+        self.close(signal.SIGTERM)
 
-    def close(self):
-        self.process.wait()
-        if self.watch >= 0:
-            os.close(self.watch)
-            self.watch = -1
+    def close(self, how):
+        try:
+            end_process(self.process, "comline-sim", how)
+        finally:
+            if self.watch >= 0:
+                os.close(self.watch)
+                self.watch = -1
 
 
 class Terminal:
@@ -272,23 +363,24 @@ class Terminal:
         self.sanitized = under_sanitizer(program)
         env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", COMLINE_PORTS=ports)
         self.err_path = os.path.join(workdir, "comline.err")
-        with open(self.err_path, "wb") as err:
-            self.process = subprocess.Popen([program], stdout=err, stderr=err, env=env, preexec_fn=end_with_parent)
-        self.window = wait_until(self._main_window, 60, "the comline window")
-        self.xdotool("windowfocus", "--sync", self.window)
         self.clipboard_owner = None
+        with open(self.err_path, "wb") as err:
+            self.process = start([program], stdout=err, stderr=err, env=env)
+        with ended_on_failure(self.close):
+            self.window = wait_until(self._main_window, 60, "the comline window")
+            self.xdotool("windowfocus", "--sync", self.window)
 
     def _main_window(self):
         self.check_alive()
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "comline"],
-                               capture_output=True, text=True, env=self.env()).stdout.split()
+        found = run_tool(["xdotool", "search", "--onlyvisible", "--class", "comline"], self.env(),
+                         capture_output=True, text=True).stdout.split()
         return found[0] if found else None
 
     def env(self):
         return dict(os.environ, DISPLAY=self.display)
 
     def xdotool(self, *words):
-        subprocess.run(["xdotool", *words], check=True, env=self.env())
+        run_tool(["xdotool", *words], self.env(), check=True)
 
     def check_alive(self):
         if self.process.poll() is not None:
@@ -348,24 +440,20 @@ class Terminal:
     def _set_clipboard(self, text):
         """Puts a marker on the clipboard, so that a copy that did not happen cannot pass for the log."""
         self._end_clipboard_owner()
-        self.clipboard_owner = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-i"],
-                                                stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                                                stderr=subprocess.DEVNULL, env=self.env())
+        self.clipboard_owner = start(["xclip", "-quiet", "-selection", "clipboard", "-i"], stdin=subprocess.PIPE,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=self.env())
         self.clipboard_owner.stdin.write(text.encode())
         self.clipboard_owner.stdin.close()
         wait_until(lambda: self.clipboard() == text, 10, "the clipboard to take the marker")
 
     def _end_clipboard_owner(self):
         if self.clipboard_owner:
-            if self.clipboard_owner.poll() is None:
-                self.clipboard_owner.terminate()
-            self.clipboard_owner.wait()
-            self.clipboard_owner = None
+            owner, self.clipboard_owner = self.clipboard_owner, None
+            end_process(owner, "xclip (the clipboard's owner)")
 
     def clipboard(self):
         """The clipboard's text, read with xclip; None when it could not be read."""
-        out = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True, env=self.env(),
-                             timeout=120)
+        out = run_tool(["xclip", "-o", "-selection", "clipboard"], self.env(), seconds=120, capture_output=True)
         return out.stdout.decode("utf-8", errors="replace") if out.returncode == 0 else None
 
     def copy_log_once(self):
@@ -394,18 +482,20 @@ class Terminal:
 
     def log_lines(self):
         """The log's lines, copied until two copies agree (a line arriving meanwhile moves the focus away)."""
-        previous = self.copy_log_once()
-        while True:
-            current = self.copy_log_once()
-            if current == previous:
-                return current.split("\n")
-            previous = current
+        copies = [self.copy_log_once()]
+
+        def two_agree():
+            copies[:] = [copies[-1], self.copy_log_once()]
+            return copies[0] == copies[1]
+
+        wait_until(two_agree, 120, "two copies of the log to agree")
+        return copies[-1].split("\n")
 
     def close(self):
-        self._end_clipboard_owner()
-        if self.process.poll() is None:
-            self.process.terminate()
-            self.process.wait()
+        try:
+            self._end_clipboard_owner()
+        finally:
+            end_process(self.process, "comline")
 
 
 class Session:
@@ -440,7 +530,7 @@ class Session:
     def device(self):
         self.devices += 1
         device = Device(self.options.sim, self.ports, self.workdir, self.devices)
-        self.stack.callback(lambda: device.process.poll() is None and device.terminate())
+        self.stack.callback(device.terminate)
         return device
 
     def deadline(self, seconds):

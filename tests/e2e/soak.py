@@ -365,14 +365,19 @@ def main():
     options = e2e.arguments(__doc__, soak_arguments)
     seed = options.seed if options.seed is not None else random.randrange(1 << 32)
     print(f"seed: {seed}")
-    with e2e.Session(options) as session:
-        soak = Soak(session, options.minutes * 60, random.Random(seed))
-        try:
-            soak.run()
-        except e2e.Failure as failure:
-            soak.checks.fail("run completed", str(failure))
-        soak.final_checks()
-        sys.exit(0 if soak.report() else 1)
+    try:
+        with e2e.Session(options) as session:
+            soak = Soak(session, options.minutes * 60, random.Random(seed))
+            try:
+                soak.run()
+            except e2e.Failure as failure:
+                soak.checks.fail("run completed", str(failure))
+            soak.final_checks()
+            passed = soak.report()
+    except e2e.Failure as failure:
+        e2e.print_failure("soak", failure)
+        sys.exit(1)
+    sys.exit(0 if passed else 1)
 
 
 main()
