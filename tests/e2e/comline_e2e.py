@@ -458,7 +458,7 @@ class Terminal:
 
     def copy_log_once(self):
         """The log's text by Ctrl+A and Ctrl+C in it; tried again when a line arriving meanwhile took the focus."""
-        deadline = time.monotonic() + 120
+        deadline = time.monotonic() + self.allowance(120)
         while time.monotonic() < deadline:
             marker = f"comline-e2e marker {time.monotonic_ns()}"
             self._set_clipboard(marker)
@@ -468,7 +468,7 @@ class Terminal:
             self.click(LOG_AREA, "ctrl+a", "ctrl+c", "shift+Tab")
             try:
                 text = wait_until(lambda: (lambda t: t if t is not None and t != marker else None)(self.clipboard()),
-                                  10, "the log on the clipboard")
+                                  self.allowance(10), "the log on the clipboard")
             except Failure:
                 continue
             finally:
@@ -488,8 +488,12 @@ class Terminal:
             copies[:] = [copies[-1], self.copy_log_once()]
             return copies[0] == copies[1]
 
-        wait_until(two_agree, 120, "two copies of the log to agree")
+        wait_until(two_agree, self.allowance(120), "two copies of the log to agree")
         return copies[-1].split("\n")
+
+    def allowance(self, seconds):
+        """A wait's allowance: longer under AddressSanitizer, which slows the program several times."""
+        return seconds * 4 if self.sanitized else seconds
 
     def close(self):
         try:
@@ -534,5 +538,4 @@ class Session:
         return device
 
     def deadline(self, seconds):
-        """A wait's allowance: longer under AddressSanitizer, which slows the program several times."""
-        return seconds * 4 if self.terminal.sanitized else seconds
+        return self.terminal.allowance(seconds)
