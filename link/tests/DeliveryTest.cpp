@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Com.h"
+#include "RowName.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         DeliveryCase{"ZeroInChunk", false, true, "\0\0"s, {"\0\0"s}, ""},
         DeliveryCase{"UnsetHandlerLines", true, false, "AB\rCD\rEF", {}, "EF"},
         DeliveryCase{"UnsetHandlerChunk", false, false, "AB\rCD", {}, ""}),
-    [](const auto& info) { return info.param.name; });
+    RowName());
 
 TEST(DeliveryTest, LineModeIsTrueAfterConstruction)
 {

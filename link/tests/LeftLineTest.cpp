@@ -13,6 +13,7 @@
 #include "PtyDevice.h"
 #include "QtPump.h"
 #include "Receiver.h"
+#include "RowName.h"
 
 namespace {
 
@@ -90,8 +91,9 @@ const LeftState LeftStates[] = {
 };
 
 struct ChosenRate {
+    const char* name;
     int rate;
-    tcflag_t name;
+    tcflag_t speed;
 };
 
 void PrintTo(const ChosenRate& chosen, std::ostream* out)
@@ -99,7 +101,7 @@ void PrintTo(const ChosenRate& chosen, std::ostream* out)
     *out << chosen.rate;
 }
 
-const ChosenRate ChosenRates[] = {{9600, B9600}, {115200, B115200}};
+const ChosenRate ChosenRates[] = {{"At9600", 9600, B9600}, {"At115200", 115200, B115200}};
 
 ByteString EveryByteValue()
 {
@@ -135,7 +137,7 @@ TEST_P(LeftLine, ConnectMakesItRawEightNoneOneAtTheChosenRate)
 
     const termios2 line = LineOf(device.MasterFd());
     // Under its name, so that stty shows it.
-    EXPECT_EQ(line.c_cflag & CBAUD, chosen.name);
+    EXPECT_EQ(line.c_cflag & CBAUD, chosen.speed);
     EXPECT_EQ(line.c_ospeed, static_cast<unsigned>(chosen.rate));
     EXPECT_EQ(line.c_ispeed, static_cast<unsigned>(chosen.rate));
     EXPECT_EQ(line.c_cflag & (CSIZE | PARENB | PARODD | CMSPAR | CSTOPB), static_cast<tcflag_t>(CS8));
@@ -161,9 +163,6 @@ TEST_P(LeftLine, ConnectMakesItRawEightNoneOneAtTheChosenRate)
 }
 
 INSTANTIATE_TEST_SUITE_P(States, LeftLine, testing::Combine(testing::ValuesIn(LeftStates), testing::ValuesIn(ChosenRates)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_At" +
-                                    std::to_string(std::get<1>(info.param).rate);
-                         });
+                         RowName());
 
 }  // namespace

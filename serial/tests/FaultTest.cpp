@@ -4,6 +4,7 @@
 #include "FaultInjection.h"
 #include "Port.h"
 #include "PortNames.h"
+#include "RowName.h"
 
 #include <atomic>
 #include <cerrno>
@@ -115,9 +116,10 @@ INSTANTIATE_TEST_SUITE_P(Faults, Delivery,
                          testing::Values(DeliveryCase{"ShortWritesAndEagain", &Faults::shortWrites},
                                          DeliveryCase{"ZeroByteReads", &Faults::zeroByteReads},
                                          DeliveryCase{"InterruptedCalls", &Faults::interrupting}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         RowName());
 
 struct OpenFailure {
+    const char* name;
     int error;
     DWORD windowsError;
 };
@@ -132,13 +134,14 @@ TEST_P(OpenFails, WithTheWindowsCode)
 }
 
 INSTANTIATE_TEST_SUITE_P(Errors, OpenFails,
-                         testing::Values(OpenFailure{ENOENT, ERROR_FILE_NOT_FOUND},
-                                         OpenFailure{ENXIO, ERROR_FILE_NOT_FOUND},
-                                         OpenFailure{ENODEV, ERROR_FILE_NOT_FOUND},
-                                         OpenFailure{EACCES, ERROR_ACCESS_DENIED},
-                                         OpenFailure{EPERM, ERROR_ACCESS_DENIED},
-                                         OpenFailure{EBUSY, ERROR_ACCESS_DENIED},
-                                         OpenFailure{EIO, ERROR_GEN_FAILURE}));
+                         testing::Values(OpenFailure{"ENOENT", ENOENT, ERROR_FILE_NOT_FOUND},
+                                         OpenFailure{"ENXIO", ENXIO, ERROR_FILE_NOT_FOUND},
+                                         OpenFailure{"ENODEV", ENODEV, ERROR_FILE_NOT_FOUND},
+                                         OpenFailure{"EACCES", EACCES, ERROR_ACCESS_DENIED},
+                                         OpenFailure{"EPERM", EPERM, ERROR_ACCESS_DENIED},
+                                         OpenFailure{"EBUSY", EBUSY, ERROR_ACCESS_DENIED},
+                                         OpenFailure{"EIO", EIO, ERROR_GEN_FAILURE}),
+                         RowName());
 
 // Out of threads, the port's descriptors (and with them its lock) go back, and the port can be
 // opened again once there are threads.

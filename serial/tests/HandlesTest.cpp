@@ -1,5 +1,6 @@
 // Handles: an exclusive open, events, and calls on handles that are not open ports.
 #include "PtyDevice.h"
+#include "RowName.h"
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -106,7 +107,7 @@ TEST_P(NotAPort, FailsWithInvalidHandle)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCall, NotAPort, testing::ValuesIn(portCalls),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         RowName());
 
 TEST(NotAPort, WaitForSingleObjectFailsOnAClosedEvent)
 {

@@ -1,6 +1,7 @@
 // The line: raw both ways, every rate, the data format, and flow control kept.
 #include "LineSettings.h"
 #include "PtyDevice.h"
+#include "RowName.h"
 
 #include <gtest/gtest.h>
 #include <termios.h>
@@ -108,10 +109,11 @@ TEST_F(Line, IsRawAfterOpen)
 }
 
 struct RateCase {
+    const char* name;
     DWORD rate;
     // What stty and cfgetospeed show: the rate's Bnnn name, or for a rate without one BOTHER
     // (glibc's CBAUDEX), which stty shows as "speed 0 baud".
-    speed_t name;
+    speed_t speed;
 };
 
 class Rate : public Line, public testing::WithParamInterface<RateCase> {};
@@ -124,16 +126,17 @@ TEST_P(Rate, IsSetUnderItsNameAndReadBack)
     EXPECT_EQ(commState().BaudRate, GetParam().rate);
     EXPECT_EQ(kernelRate(device.master()), GetParam().rate);
     const termios settings = slaveSettings();
-    EXPECT_EQ(cfgetospeed(&settings), GetParam().name);
-    EXPECT_EQ(cfgetispeed(&settings), GetParam().name);
+    EXPECT_EQ(cfgetospeed(&settings), GetParam().speed);
+    EXPECT_EQ(cfgetispeed(&settings), GetParam().speed);
 }
 
 INSTANTIATE_TEST_SUITE_P(LinkRates, Rate,
-                         testing::Values(RateCase{9600, B9600}, RateCase{14400, CBAUDEX}, RateCase{19200, B19200},
-                                         RateCase{28800, CBAUDEX}, RateCase{38400, B38400},
-                                         RateCase{57600, B57600}, RateCase{115200, B115200},
-                                         RateCase{128000, CBAUDEX}, RateCase{256000, CBAUDEX}),
-                         [](const auto& info) { return std::to_string(info.param.rate); });
+                         testing::Values(RateCase{"At9600", 9600, B9600}, RateCase{"At14400", 14400, CBAUDEX},
+                                         RateCase{"At19200", 19200, B19200}, RateCase{"At28800", 28800, CBAUDEX},
+                                         RateCase{"At38400", 38400, B38400}, RateCase{"At57600", 57600, B57600},
+                                         RateCase{"At115200", 115200, B115200}, RateCase{"At128000", 128000, CBAUDEX},
+                                         RateCase{"At256000", 256000, CBAUDEX}),
+                         RowName());
 
 // A Windows driver never holds equal Xon and Xoff characters, and SetCommState refuses them; a
 // tty may be left with both the same, and GetCommState must not report what SetCommState refuses.
@@ -210,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{"6M1", 6, MARKPARITY, ONESTOPBIT, CS6 | PARENB | PARODD | CMSPAR},
                     FormatCase{"8S1", 8, SPACEPARITY, ONESTOPBIT, CS8 | PARENB | CMSPAR},
                     FormatCase{"5N15", 5, NOPARITY, ONE5STOPBITS, CS5 | CSTOPB}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST_F(Line, KeepsHardwareFlowControlWhenTheStateIsWrittenBack)
 {
@@ -279,6 +282,6 @@ INSTANTIATE_TEST_SUITE_P(
                                        dcb.StopBits = TWOSTOPBITS;
                                    }},
                     InvalidDcbCase{"XonCharEqualToXoffChar", [](DCB& dcb) { dcb.XonChar = dcb.XoffChar; }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 }

@@ -1,6 +1,7 @@
 // Port names: the built-in mapping, the port map, and the names that stand for no port.
 #include "PortNames.h"
 #include "PtyDevice.h"
+#include "RowName.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -11,6 +12,7 @@
 namespace {
 
 struct BuiltInCase {
+    const char* name;
     unsigned port;
     const char* device;
 };
@@ -23,14 +25,17 @@ TEST_P(BuiltInMapping, GivesTheDeviceOfEachRangeEdge)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ranges, BuiltInMapping,
-                         testing::Values(BuiltInCase{0, ""}, BuiltInCase{1, "/dev/ttyS0"}, BuiltInCase{4, "/dev/ttyS3"},
-                                         BuiltInCase{5, "/dev/ttyUSB0"}, BuiltInCase{36, "/dev/ttyUSB31"},
-                                         BuiltInCase{37, "/dev/ttyACM0"}, BuiltInCase{68, "/dev/ttyACM31"},
-                                         BuiltInCase{69, "/dev/ttyS4"}, BuiltInCase{96, "/dev/ttyS31"},
-                                         BuiltInCase{97, ""}, BuiltInCase{255, ""}));
+                         testing::Values(BuiltInCase{"COM0", 0, ""}, BuiltInCase{"COM1", 1, "/dev/ttyS0"},
+                                         BuiltInCase{"COM4", 4, "/dev/ttyS3"}, BuiltInCase{"COM5", 5, "/dev/ttyUSB0"},
+                                         BuiltInCase{"COM36", 36, "/dev/ttyUSB31"}, BuiltInCase{"COM37", 37, "/dev/ttyACM0"},
+                                         BuiltInCase{"COM68", 68, "/dev/ttyACM31"}, BuiltInCase{"COM69", 69, "/dev/ttyS4"},
+                                         BuiltInCase{"COM96", 96, "/dev/ttyS31"}, BuiltInCase{"COM97", 97, ""},
+                                         BuiltInCase{"COM255", 255, ""}),
+                         RowName());
 
 struct NameCase {
     const char* name;
+    const char* portName;
     std::optional<unsigned> port;
 };
 
@@ -38,18 +43,22 @@ class PortNumber : public testing::TestWithParam<NameCase> {};
 
 TEST_P(PortNumber, IsReadOnlyFromTheDeviceForm)
 {
-    EXPECT_EQ(serial::comPortNumber(GetParam().name), GetParam().port);
+    EXPECT_EQ(serial::comPortNumber(GetParam().portName), GetParam().port);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Names, PortNumber,
-    testing::Values(NameCase{R"(\\.\COM5)", 5}, NameCase{R"(\\.\COM12)", 12}, NameCase{R"(\\.\com7)", 7},
-                    NameCase{R"(\\.\COM255)", 255}, NameCase{R"(\\.\COM256)", std::nullopt},
-                    NameCase{R"(\\.\COM0)", std::nullopt}, NameCase{R"(\\.\COM05)", std::nullopt},
-                    NameCase{R"(\\.\COM)", std::nullopt}, NameCase{R"(\\.\COM5x)", std::nullopt},
-                    NameCase{R"(\\.\COM-5)", std::nullopt}, NameCase{"COM5", std::nullopt},
-                    NameCase{R"(\\.\LPT1)", std::nullopt}, NameCase{"/dev/ttyS0", std::nullopt},
-                    NameCase{"", std::nullopt}));
+    testing::Values(NameCase{"COM5", R"(\\.\COM5)", 5}, NameCase{"COM12", R"(\\.\COM12)", 12},
+                    NameCase{"LowerCaseCom7", R"(\\.\com7)", 7}, NameCase{"COM255", R"(\\.\COM255)", 255},
+                    NameCase{"COM256", R"(\\.\COM256)", std::nullopt}, NameCase{"COM0", R"(\\.\COM0)", std::nullopt},
+                    NameCase{"LeadingZero", R"(\\.\COM05)", std::nullopt},
+                    NameCase{"NoNumber", R"(\\.\COM)", std::nullopt},
+                    NameCase{"LetterAfterTheNumber", R"(\\.\COM5x)", std::nullopt},
+                    NameCase{"MinusSign", R"(\\.\COM-5)", std::nullopt},
+                    NameCase{"WithoutTheDevicePrefix", "COM5", std::nullopt},
+                    NameCase{"PrinterPort", R"(\\.\LPT1)", std::nullopt},
+                    NameCase{"DevicePath", "/dev/ttyS0", std::nullopt}, NameCase{"Empty", "", std::nullopt}),
+    RowName());
 
 // Sets environment variables for one test and puts back what was there.
 class Environment {
@@ -105,18 +114,27 @@ TEST(DevicePathForName, TakesThePortMapEntryBeforeTheBuiltInMapping)
     EXPECT_EQ(serial::devicePathForName(R"(\\.\COM8)"), "/dev/ttyUSB3");
 }
 
-class OpenByName : public testing::TestWithParam<const char*> {};
+struct MissingPortCase {
+    const char* name;
+    const char* portName;
+};
+
+class OpenByName : public testing::TestWithParam<MissingPortCase> {};
 
 TEST_P(OpenByName, FailsAsAMissingPort)
 {
     PtyDevice device(5);
     SetLastError(ERROR_SUCCESS);
-    EXPECT_EQ(openPort(GetParam()), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(openPort(GetParam().portName), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
 INSTANTIATE_TEST_SUITE_P(NoSuchPort, OpenByName,
-                         testing::Values(R"(\\.\COM0)", R"(\\.\COM256)", R"(\\.\COM05)", "COM5", R"(\\.\LPT1)", ""));
+                         testing::Values(MissingPortCase{"COM0", R"(\\.\COM0)"}, MissingPortCase{"COM256", R"(\\.\COM256)"},
+                                         MissingPortCase{"LeadingZero", R"(\\.\COM05)"},
+                                         MissingPortCase{"WithoutTheDevicePrefix", "COM5"},
+                                         MissingPortCase{"PrinterPort", R"(\\.\LPT1)"}, MissingPortCase{"Empty", ""}),
+                         RowName());
 
 TEST(OpenByName, FailsForAPortMapEntryThatLeadsNowhere)
 {

@@ -3,6 +3,7 @@
 // away; and the device read only for them.
 #include "FaultInjection.h"
 #include "PtyDevice.h"
+#include "RowName.h"
 
 #include <atomic>
 #include <cstring>
@@ -209,17 +210,24 @@ TEST_F(Read, CompletesAtOnceWhenTheBytesWaitingFillIt)
     EXPECT_EQ(awaitRead(), 45u);
 }
 
-class InOrder : public Read, public testing::WithParamInterface<std::size_t> {};
+struct SizeCase {
+    const char* name;
+    std::size_t size;
+};
+
+class InOrder : public Read, public testing::WithParamInterface<SizeCase> {};
 
 TEST_P(InOrder, TakesTheBytesInTheOrderTheyCame)
 {
-    const std::string sent = patterned(GetParam());
+    const std::string sent = patterned(GetParam().size);
     Sender sender(device, sent);
     EXPECT_TRUE(readAll(sent.size()) == sent);
 }
 
 // The larger flood fills the pty many times over, which holds back the sender between reads.
-INSTANTIATE_TEST_SUITE_P(Sizes, InOrder, testing::Values(1000, 256 * 1024 + 777));
+INSTANTIATE_TEST_SUITE_P(Sizes, InOrder,
+                         testing::Values(SizeCase{"Bytes1000", 1000}, SizeCase{"Bytes262921", 256 * 1024 + 777}),
+                         RowName());
 
 // The tty's buffer in the kernel is the port's input queue: with no read waiting, nothing is taken
 // off the line, and the sender is held back once that buffer is full.
@@ -295,7 +303,7 @@ INSTANTIATE_TEST_SUITE_P(Totals, TotalTimeout,
                                          TotalTimeoutCase{"ConstantSomeCame", {0, 0, 100, 0, 0}, 10, "ab", 100ms},
                                          TotalTimeoutCase{"Multiplier", {0, 10, 0, 0, 0}, 10, "ab", 100ms},
                                          TotalTimeoutCase{"Both", {0, 5, 50, 0, 0}, 10, "", 100ms}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         RowName());
 
 // As on Windows, a cancelled read may report the bytes it had gathered, but they never reach the
 // caller's buffer: code that appends them would append whatever the buffer held before.
@@ -360,7 +368,7 @@ TEST_P(DeviceGone, CompletesTheReadThenFailsEveryLaterCallWithoutSpinning)
 INSTANTIATE_TEST_SUITE_P(Reads, DeviceGone,
                          testing::Values(GoneCase{"NothingGathered", linkTimeouts, ""},
                                          GoneCase{"BytesGathered", {0, 0, 0, 0, 0}, "abc"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         RowName());
 
 // A read that finds the device failing fails at once, and so does every later one.
 TEST_F(Read, FailsAtOnceOnADeviceThatFails)

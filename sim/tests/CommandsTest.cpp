@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Commands.h"
+#include "RowName.h"
 #include "Sequence.h"
 
 namespace {
@@ -73,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"Unknown", "ATZ", "ERROR\r\n"},
         TextCase{"UnknownBinary", "\xff\x01"s, "ERROR\r\n"},
         TextCase{"LeadingSpace", " AT", "ERROR\r\n"}),
-    [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST(DumpReply, AtTheLimitHasExactlyThatManyBytes)
 {
@@ -85,31 +86,45 @@ TEST(DumpReply, AtTheLimitHasExactlyThatManyBytes)
     EXPECT_EQ(total, 100'000'000u);
 }
 
-class FloodArgumentTest : public testing::TestWithParam<const char*> {};
+struct FloodCase {
+    const char* name;
+    const char* line;
+};
+
+class FloodArgumentTest : public testing::TestWithParam<FloodCase> {};
 
 TEST_P(FloodArgumentTest, IsRejected)
 {
-    const sim::Reply reply = sim::Interpret(GetParam());
+    const sim::Reply reply = sim::Interpret(GetParam().line);
     EXPECT_EQ(reply.bytes, "ERROR\r\n");
     EXPECT_FALSE(reply.stream);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FloodArgumentTest,
-                         testing::Values("FLOOD", "FLOOD ", "FLOOD x", "FLOOD 1x", "FLOOD -1", "FLOOD +1",
-                                         "FLOOD 3600.5", "FLOOD 100000", "FLOOD inf", "FLOOD nan", "FLOOD 1e3",
-                                         "FLOOD 1.2.3", "FLOOD  1"));
+                         testing::Values(FloodCase{"NoSeconds", "FLOOD"}, FloodCase{"EmptySeconds", "FLOOD "},
+                                         FloodCase{"Letter", "FLOOD x"}, FloodCase{"LetterAfterDigit", "FLOOD 1x"},
+                                         FloodCase{"Negative", "FLOOD -1"}, FloodCase{"PlusSign", "FLOOD +1"},
+                                         FloodCase{"JustOverAnHour", "FLOOD 3600.5"},
+                                         FloodCase{"FarOverAnHour", "FLOOD 100000"}, FloodCase{"Infinity", "FLOOD inf"},
+                                         FloodCase{"NotANumber", "FLOOD nan"}, FloodCase{"Exponent", "FLOOD 1e3"},
+                                         FloodCase{"TwoPoints", "FLOOD 1.2.3"}, FloodCase{"TwoSpaces", "FLOOD  1"}),
+                         RowName());
 
-class FloodAcceptedTest : public testing::TestWithParam<const char*> {};
+class FloodAcceptedTest : public testing::TestWithParam<FloodCase> {};
 
 TEST_P(FloodAcceptedTest, StartsAStream)
 {
-    const sim::Reply reply = sim::Interpret(GetParam());
+    const sim::Reply reply = sim::Interpret(GetParam().line);
     EXPECT_TRUE(reply.bytes.empty());
     EXPECT_TRUE(reply.stream);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FloodAcceptedTest,
-                         testing::Values("FLOOD 0", "flood 1", "FLOOD 0.25", "FLOOD .5", "FLOOD 2.", "FLOOD 3600"));
+                         testing::Values(FloodCase{"Zero", "FLOOD 0"}, FloodCase{"LowerCase", "flood 1"},
+                                         FloodCase{"Fraction", "FLOOD 0.25"}, FloodCase{"NoLeadingDigit", "FLOOD .5"},
+                                         FloodCase{"NoDigitAfterThePoint", "FLOOD 2."},
+                                         FloodCase{"AnHour", "FLOOD 3600"}),
+                         RowName());
 
 TEST(FloodReply, OfZeroSecondsIsOnlyTheEndLine)
 {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "LineSplitter.h"
+#include "RowName.h"
 
 namespace {
 
@@ -43,6 +44,6 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"LfAfterCrOfAnEarlierLineOnly", {"AT\r", "X\n"}, {"AT", "X"}},
         SplitCase{"ZeroAnd255InsideALine", {"ECHO \0\xff\x01"s, "z\r"}, {"ECHO \0\xff\x01z"s}},
         SplitCase{"ManyLinesInOneRead", {"A\rB\nC\r\nD\r"}, {"A", "B", "C", "D"}}),
-    [](const testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
+    RowName());
 
 } // namespace

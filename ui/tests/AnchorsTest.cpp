@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Anchors.h"
+#include "RowName.h"
 
 namespace {
 
@@ -34,6 +35,6 @@ TEST_P(AnchorsTest, KeepsTheDistancesToTheAnchoredSides)
 }
 
 INSTANTIATE_TEST_SUITE_P(Anchors, AnchorsTest, testing::ValuesIn(cases),
-                         [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+                         RowName());
 
 }

@@ -15,6 +15,7 @@
 #include "ModalBox.h"
 #include "QtAccess.h"
 #include "RichEdit.h"
+#include "RowName.h"
 #include "SysUtils.h"
 
 namespace {
@@ -100,7 +101,7 @@ TEST_P(KeyPressTest, HandlerSeesEachKeyAndDecidesWhatIsInserted)
 INSTANTIATE_TEST_SUITE_P(Keys, KeyPressTest,
                          testing::Values(KeyCase{"Unchanged", 'x', "axb"}, KeyCase{"Swallowed", 0, "ab"},
                                          KeyCase{"Replaced", 'y', "ayb"}, KeyCase{"ReplacedByLatin1", '\xE9', "a\xE9" "b"}),
-                         [](const testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
+                         RowName());
 
 class KeyBytes {
 public:
@@ -349,7 +350,7 @@ INSTANTIATE_TEST_SUITE_P(
                     AutoSelectCase{"ShiftTab", true, FocusMove::ShiftTabFromTheLog, 0, 5},
                     AutoSelectCase{"ShiftTabWithoutAutoSelect", false, FocusMove::ShiftTabFromTheLog, 2, 0},
                     AutoSelectCase{"SetFocusWhileFocusedIsNoEntering", true, FocusMove::SetFocusWhileFocused, 2, 0}),
-    [](const testing::TestParamInfo<AutoSelectCase>& info) { return info.param.name; });
+    RowName());
 
 TEST_F(ControlTest, LabelWithoutAutoSizeKeepsItsBounds)
 {

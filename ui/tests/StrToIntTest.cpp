@@ -4,51 +4,53 @@
 
 #include <gtest/gtest.h>
 
+#include "RowName.h"
 #include "SysUtils.h"
 
 namespace {
 
 struct Case {
+    const char* name;
     const char* text;
     std::optional<int> value;
 };
 
 const Case cases[] = {
-    {"", std::nullopt},
-    {" ", std::nullopt},
-    {"5", 5},
-    {" 5", 5},
-    {"\t 5", 5},
-    {"5 ", std::nullopt},
-    {"+5", 5},
-    {"-5", -5},
-    {"05", 5},
-    {"0x05", 5},
-    {"0X1f", 31},
-    {"$05", 5},
-    {"$ff", 255},
-    {"5a", std::nullopt},
-    {"abc", std::nullopt},
-    {"2147483647", 2147483647},
-    {"2147483648", std::nullopt},
-    {"-2147483648", -2147483647 - 1},
-    {"-2147483649", std::nullopt},
-    {"99999999999999999999", std::nullopt},
-    {"261", 261},
-    {"256", 256},
-    {"0", 0},
-    {"\xE9", std::nullopt},
-    {"$7FFFFFFF", 2147483647},
-    {"$80000000", std::nullopt},
-    {"-$80000000", -2147483647 - 1},
-    {"-$5", -5},
-    {"-0x5", -5},
-    {"0x", std::nullopt},
-    {"$", std::nullopt},
-    {"+", std::nullopt},
-    {"-", std::nullopt},
-    {"- 5", std::nullopt},
-    {"$-5", std::nullopt},
+    {"Empty", "", std::nullopt},
+    {"Space", " ", std::nullopt},
+    {"Five", "5", 5},
+    {"LeadingSpace", " 5", 5},
+    {"LeadingTabAndSpace", "\t 5", 5},
+    {"TrailingSpace", "5 ", std::nullopt},
+    {"PlusSign", "+5", 5},
+    {"MinusSign", "-5", -5},
+    {"LeadingZero", "05", 5},
+    {"HexWithZeroX", "0x05", 5},
+    {"HexWithUpperCaseZeroX", "0X1f", 31},
+    {"HexWithDollar", "$05", 5},
+    {"HexWithDollarLowerCase", "$ff", 255},
+    {"TrailingLetter", "5a", std::nullopt},
+    {"Letters", "abc", std::nullopt},
+    {"LargestInt", "2147483647", 2147483647},
+    {"PastLargestInt", "2147483648", std::nullopt},
+    {"SmallestInt", "-2147483648", -2147483647 - 1},
+    {"PastSmallestInt", "-2147483649", std::nullopt},
+    {"TwentyDigits", "99999999999999999999", std::nullopt},
+    {"Number261", "261", 261},
+    {"Number256", "256", 256},
+    {"Zero", "0", 0},
+    {"Latin1Letter", "\xE9", std::nullopt},
+    {"LargestIntInHex", "$7FFFFFFF", 2147483647},
+    {"PastLargestIntInHex", "$80000000", std::nullopt},
+    {"SmallestIntInHex", "-$80000000", -2147483647 - 1},
+    {"MinusHexWithDollar", "-$5", -5},
+    {"MinusHexWithZeroX", "-0x5", -5},
+    {"ZeroXAlone", "0x", std::nullopt},
+    {"DollarAlone", "$", std::nullopt},
+    {"PlusAlone", "+", std::nullopt},
+    {"MinusAlone", "-", std::nullopt},
+    {"SpaceAfterMinus", "- 5", std::nullopt},
+    {"MinusAfterDollar", "$-5", std::nullopt},
 };
 
 void PrintTo(const Case& c, std::ostream* out)
@@ -74,7 +76,7 @@ TEST_P(StrToIntTest, ConvertsOrRaisesWithTheText)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, StrToIntTest, testing::ValuesIn(cases));
+INSTANTIATE_TEST_SUITE_P(Texts, StrToIntTest, testing::ValuesIn(cases), RowName());
 
 TEST(StrToInt, ByteZeroInsideTheTextIsNotANumber)
 {

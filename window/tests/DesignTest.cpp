@@ -15,6 +15,7 @@
 #include "LogView.h"
 
 #include "MainFormFixture.h"
+#include "RowName.h"
 
 namespace {
 
@@ -140,10 +141,20 @@ TEST_F(MainFormTest, LogWrapsAtItsWidthAndTakesTyping)
 
 // The window's own face, whatever it resolves to here, and the sans-serif faces that Linux
 // desktops commonly resolve, each forced in its place.
-const char* const captionFaces[] = {"", "DejaVu Sans", "Liberation Sans", "Noto Sans", "Cantarell", "FreeSans",
-                                    "Nimbus Sans", "Open Sans", "Lato", "Ubuntu", "Arimo"};
+struct FaceCase {
+    const char* name;
+    // Empty for the window's own face.
+    const char* face;
+};
 
-class CaptionFitTest : public MainFormTest, public testing::WithParamInterface<const char*> {};
+const FaceCase captionFaces[] = {
+    {"TheWindowsOwn", ""}, {"DejaVuSans", "DejaVu Sans"}, {"LiberationSans", "Liberation Sans"},
+    {"NotoSans", "Noto Sans"}, {"Cantarell", "Cantarell"}, {"FreeSans", "FreeSans"},
+    {"NimbusSans", "Nimbus Sans"}, {"OpenSans", "Open Sans"}, {"Lato", "Lato"},
+    {"Ubuntu", "Ubuntu"}, {"Arimo", "Arimo"},
+};
+
+class CaptionFitTest : public MainFormTest, public testing::WithParamInterface<FaceCase> {};
 
 // What a caption has before the next control covers it or its own bounds clip it.
 int RoomOf(const TControl& label, const TControl& next)
@@ -153,7 +164,7 @@ int RoomOf(const TControl& label, const TControl& next)
 
 TEST_P(CaptionFitTest, CaptionsFitTheirBounds)
 {
-    const QString face = QString::fromLatin1(GetParam());
+    const QString face = QString::fromLatin1(GetParam().face);
     if (!face.isEmpty()) {
         if (!QFontDatabase::hasFamily(face))
             GTEST_SKIP() << face.toStdString() << " is not installed here";
@@ -183,12 +194,7 @@ TEST_P(CaptionFitTest, CaptionsFitTheirBounds)
     std::cout << measured << "\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(Faces, CaptionFitTest, testing::ValuesIn(captionFaces),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                             std::string name = *info.param ? info.param : "TheWindowsOwn";
-                             std::erase(name, ' ');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Faces, CaptionFitTest, testing::ValuesIn(captionFaces), RowName());
 
 TEST_F(MainFormTest, CreationMakesOneChunkLinkBoundToTheWindow)
 {

@@ -9,6 +9,7 @@
 #include "FaultInjection.h"
 #include "MainFormFixture.h"
 #include "ModalBox.h"
+#include "RowName.h"
 
 namespace {
 
@@ -170,6 +171,6 @@ TEST_P(OpenFaultTest, ShowsTheComErrorBoxAndStaysDisconnected)
 INSTANTIATE_TEST_SUITE_P(Errors, OpenFaultTest,
                          testing::Values(OpenFaultCase{"NoSuchDevice", ENOENT}, OpenFaultCase{"NoAccess", EACCES},
                                          OpenFaultCase{"Busy", EBUSY}),
-                         [](const testing::TestParamInfo<OpenFaultCase>& info) { return info.param.name; });
+                         RowName());
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "MainFormFixture.h"
+#include "RowName.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"ATX", 3, 0, 3}, ""},
                     ArrivalCase{"SentLineStaysSelectedForTheNext", "AT\r", {}, {}, "ATI\r", {"ATI", 0, 3, 3},
                                 "AT\rATI\r"}),
-    [](const testing::TestParamInfo<ArrivalCase>& info) { return info.param.name; });
+    RowName());
 
 enum class Way { TabFromTheButton, ShiftTabFromTheLog, ClickOnTheThirdCharacter };
 
@@ -169,6 +170,6 @@ INSTANTIATE_TEST_SUITE_P(Ways, ComingBackTest,
                                          ComingBackCase{"ShiftTabFromTheLog", Way::ShiftTabFromTheLog, 0, 5},
                                          ComingBackCase{"ClickOnTheThirdCharacter", Way::ClickOnTheThirdCharacter,
                                                         2, 0}),
-                         [](const testing::TestParamInfo<ComingBackCase>& info) { return info.param.name; });
+                         RowName());
 
 }  // namespace

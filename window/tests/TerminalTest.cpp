@@ -7,6 +7,7 @@
 
 #include "MainFormFixture.h"
 #include "ModalBox.h"
+#include "RowName.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                              "AT\rATI\rHELLO\r", "HELLO"},
                     SendCase{"DisconnectedShowsButSendsNothing", "AT\r", false, {"AT"}, "", "AT"},
                     SendCase{"Latin1ShownInHexSentAsOneByte", "\xE9\r", true, {"E9 "}, "\xE9\r", "\xE9"}),
-    [](const testing::TestParamInfo<SendCase>& info) { return info.param.name; });
+    RowName());
 
 struct ReceiveCase {
     const char* name;
@@ -88,7 +89,7 @@ TEST_P(ReceiveTest, WhatTheDeviceSendsBecomesOneBlackLine)
 INSTANTIATE_TEST_SUITE_P(Replies, ReceiveTest,
                          testing::Values(ReceiveCase{"ReplyWithLineEndShownInHex", "OK\r\n", "4F 4B 0D 0A "},
                                          ReceiveCase{"PrintableTextThenSilenceShownAsIs", "Hello", "Hello"}),
-                         [](const testing::TestParamInfo<ReceiveCase>& info) { return info.param.name; });
+                         RowName());
 
 TEST_F(MainFormTest, SentAndReceivedLinesKeepTheirOwnColours)
 {
@@ -244,6 +245,6 @@ INSTANTIATE_TEST_SUITE_P(
                     PortTextCase{"Port256IsPort0", "256", PortOutcome::ComError},
                     PortTextCase{"Zero", "0", PortOutcome::ComError},
                     PortTextCase{"Latin1Letter", "\xE9", PortOutcome::NotANumber}),
-    [](const testing::TestParamInfo<PortTextCase>& info) { return info.param.name; });
+    RowName());
 
 }  // namespace

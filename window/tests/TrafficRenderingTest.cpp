@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "RowName.h"
 #include "TrafficRendering.h"
 
 namespace {
@@ -36,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DisplayCase{"OneBadByteTurnsAllToHex", "Hi\x1F", "48 69 1F "},
                     DisplayCase{"Byte31IsNot", "\x1F", "1F "},
                     DisplayCase{"Byte128IsNot", "\x80", "80 "}),
-    [](const auto& info) { return info.param.name; });
+    RowName());
 
 TEST(IsPrintableTest, EveryByteValueFollowsThe32To127Rule)
 {

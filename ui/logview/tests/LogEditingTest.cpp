@@ -9,6 +9,7 @@
 
 #include "LogDocument.h"
 #include "RandomLog.h"
+#include "RowName.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"DeleteASelectionOverLines", {"abc", "def", "ghi", "jkl"}, 2, 8, kDelete, {"abi", "jkl"}, 2},
         EditCase{"DeleteTheWholeLines", {"abc", "def"}, 0, 7, kDelete, {}, 0},
         EditCase{"BackspaceASelectionInALine", {"abcdef"}, 1, 3, kBackspace, {"aef"}, 1}),
-    [](const auto& info) { return info.param.name; });
+    RowName());
 
 TEST(LogEmptiedTest, AnAddAfterDeletingEverythingStartsTheText)
 {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "LogView.h"
+#include "RowName.h"
 
 namespace {
 
@@ -270,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RepaintCase{"CaretMovedWithTheFocus", true, 0, 0, false, 5, 0, true},
                     RepaintCase{"CaretMovedWithoutTheFocus", false, 0, 0, false, 5, 0, false},
                     RepaintCase{"ColourForTheNextTextOnly", true, 5, 0, true, 0, 0, false}),
-    [](const testing::TestParamInfo<RepaintCase>& info) { return info.param.name; });
+    RowName());
 
 TEST(LogViewFocusTest, TakesTheFocusByTabAndByClick)
 {

@@ -8,6 +8,7 @@
 
 #include "LogDocument.h"
 #include "RandomLog.h"
+#include "RowName.h"
 #include "RowWrap.h"
 
 namespace {
@@ -124,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RowIndexTest,
                                          RowCase{"WidthOne", 3, 60, 1, 2},
                                          RowCase{"NarrowToWide", 4, 300, 5, 400},
                                          RowCase{"HexPitch", 5, 300, 48, 49}),
-                         [](const auto& info) { return info.param.name; });
+                         RowName());
 
 TEST(RowIndexTest, EmptyLogHasNoRowsAndAnEmptyLineHasOne)
 {

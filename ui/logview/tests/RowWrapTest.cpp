@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "RowName.h"
 #include "RowWrap.h"
 
 namespace {
@@ -56,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
                     WrapCase{"HexRowExactlyFull", "4F 4B 0D 0A ", 6, {"4F 4B ", "0D 0A "}},
                     WrapCase{"HexOneByteARow", "4F 4B 0D 0A ", 5, {"4F ", "4B ", "0D ", "0A "}},
                     WrapCase{"HexNarrowerThanAByte", "4F 4B ", 2, {"4F", " ", "4B", " "}}),
-    [](const auto& info) { return info.param.name; });
+    RowName());
 
 // Every place of the last space in a span of up to 40 bytes, among bytes one
 // off from a space ('!' and 0x1F) and bytes with the top bit set, with a
