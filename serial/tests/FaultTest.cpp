@@ -1,5 +1,6 @@
 // Faults injected through the system-call seam: interrupted calls, short and refused writes,
 // empty reads, failing opens, a rate the driver does not take, and a device that fails with EIO.
+#include "OpenPort.h"
 #include "PtyDevice.h"
 #include "FaultInjection.h"
 #include "Port.h"
@@ -13,6 +14,8 @@
 #include <termios.h>
 
 namespace {
+
+using namespace std::chrono_literals;
 
 std::ptrdiff_t openDescriptors()
 {
@@ -34,7 +37,7 @@ protected:
 
     void openThePort()
     {
-        port = openPort(device.portName());
+        port = OpenPort(device.PortName());
         ASSERT_NE(port, INVALID_HANDLE_VALUE);
         COMMTIMEOUTS timeouts{5, 0, 0, 0, 0};
         ASSERT_TRUE(SetCommTimeouts(port, &timeouts));
@@ -55,13 +58,13 @@ protected:
         if (!WriteFile(port, toDevice.data(), static_cast<DWORD>(toDevice.size()), &count, &overlapped)) {
             ASSERT_EQ(GetLastError(), ERROR_IO_PENDING);
         }
-        const std::string atDevice = device.receive(toDevice.size(), 10000ms);
+        const std::string atDevice = device.Read(toDevice.size(), 10000ms);
         ASSERT_TRUE(GetOverlappedResult(port, &overlapped, &count, TRUE));
         EXPECT_EQ(count, toDevice.size());
         EXPECT_TRUE(atDevice == toDevice);
 
         const std::string fromDevice = toDevice.substr(0, 2000);
-        device.send(fromDevice);
+        device.Write(fromDevice);
         std::string got;
         while (got.size() < fromDevice.size()) {
             if (!ReadFile(port, buffer, sizeof buffer, &count, &overlapped)) {
@@ -129,7 +132,7 @@ class OpenFails : public Faulty, public testing::WithParamInterface<OpenFailure>
 TEST_P(OpenFails, WithTheWindowsCode)
 {
     injected.openErrno = GetParam().error;
-    EXPECT_EQ(openPort(device.portName()), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(OpenPort(device.PortName()), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), GetParam().windowsError);
 }
 
@@ -149,7 +152,7 @@ TEST_F(Faulty, OpenThatCannotStartItsThreadKeepsNothing)
 {
     const auto before = openDescriptors();
     injected.threadFails = true;
-    EXPECT_EQ(openPort(device.portName()), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(OpenPort(device.PortName()), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
     EXPECT_EQ(openDescriptors(), before);
     injected.threadFails = false;
@@ -162,7 +165,7 @@ TEST_F(Faulty, PortDroppedWithoutCloseHandleReleasesTheDevice)
 {
     const auto before = openDescriptors();
     {
-        auto opened = serial::Port::open(serial::devicePathForName(device.portName()));
+        auto opened = serial::Port::open(serial::devicePathForName(device.PortName()));
         ASSERT_TRUE(std::holds_alternative<std::shared_ptr<serial::Port>>(opened));
         auto& port = *std::get<std::shared_ptr<serial::Port>>(opened);
         ASSERT_FALSE(port.read(buffer, sizeof buffer, &count, &overlapped));
@@ -185,21 +188,21 @@ TEST_F(Faulty, RateTheDriverDoesNotTakeFailsAndChangesNothing)
     for (DWORD refused : {115200u, 128000u}) {
         injected.refusedRate = refused;
         termios before{};
-        tcgetattr(device.slave(), &before);
+        tcgetattr(device.SlaveFd(), &before);
         DCB asked = dcb;
         asked.BaudRate = refused;
         asked.ByteSize = 7;
         asked.Parity = EVENPARITY;
         EXPECT_FALSE(SetCommState(port, &asked));
         EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
-        EXPECT_EQ(kernelRate(device.master()), 57600u);
+        EXPECT_EQ(ReadDeviceLine(device.MasterFd()).baudRate, 57600u);
         termios after{};
-        tcgetattr(device.slave(), &after);
+        tcgetattr(device.SlaveFd(), &after);
         EXPECT_EQ(after.c_cflag, before.c_cflag);
     }
     dcb.BaudRate = 9600;
     EXPECT_TRUE(SetCommState(port, &dcb));
-    EXPECT_EQ(kernelRate(device.master()), 9600u);
+    EXPECT_EQ(ReadDeviceLine(device.MasterFd()).baudRate, 9600u);
 }
 
 TEST_F(Faulty, ReadFailingWithEioEndsTheReadAndEveryLaterOne)
@@ -207,7 +210,7 @@ TEST_F(Faulty, ReadFailingWithEioEndsTheReadAndEveryLaterOne)
     openThePort();
     startPendingRead();
     injected.readFails = true;
-    device.send("x");
+    device.Write("x");
     ASSERT_TRUE(GetOverlappedResultEx(port, &overlapped, &count, 5000, FALSE));
     EXPECT_EQ(count, 0u);
     EXPECT_FALSE(ReadFile(port, buffer, sizeof buffer, &count, &overlapped));

@@ -1,4 +1,5 @@
 // Handles: an exclusive open, events, and calls on handles that are not open ports.
+#include "OpenPort.h"
 #include "PtyDevice.h"
 #include "RowName.h"
 
@@ -10,12 +11,12 @@ namespace {
 TEST(ExclusiveOpen, RefusesASecondHandleUntilTheFirstIsClosed)
 {
     PtyDevice device;
-    const HANDLE first = openPort(device.portName());
+    const HANDLE first = OpenPort(device.PortName());
     ASSERT_NE(first, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(openPort(device.portName()), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(OpenPort(device.PortName()), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
     ASSERT_TRUE(CloseHandle(first));
-    const HANDLE again = openPort(device.portName());
+    const HANDLE again = OpenPort(device.PortName());
     EXPECT_NE(again, INVALID_HANDLE_VALUE);
     CloseHandle(again);
 }
@@ -91,7 +92,7 @@ class NotAPort : public testing::TestWithParam<PortCall> {};
 TEST_P(NotAPort, FailsWithInvalidHandle)
 {
     PtyDevice device;
-    const HANDLE closedPort = openPort(device.portName());
+    const HANDLE closedPort = OpenPort(device.PortName());
     ASSERT_NE(closedPort, INVALID_HANDLE_VALUE);
     CloseHandle(closedPort);
     const HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);

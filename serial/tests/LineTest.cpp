@@ -1,5 +1,6 @@
 // The line: raw both ways, every rate, the data format, and flow control kept.
 #include "LineSettings.h"
+#include "OpenPort.h"
 #include "PtyDevice.h"
 #include "RowName.h"
 
@@ -8,11 +9,13 @@
 
 namespace {
 
+using namespace std::chrono_literals;
+
 class Line : public testing::Test {
 protected:
     void SetUp() override
     {
-        port = openPort(device.portName());
+        port = OpenPort(device.PortName());
         ASSERT_NE(port, INVALID_HANDLE_VALUE);
     }
     void TearDown() override { CloseHandle(port); }
@@ -20,7 +23,7 @@ protected:
     termios slaveSettings() const
     {
         termios settings{};
-        tcgetattr(device.slave(), &settings);
+        tcgetattr(device.SlaveFd(), &settings);
         return settings;
     }
 
@@ -67,7 +70,7 @@ TEST(NewPty, StartsCooked)
 {
     PtyDevice device;
     termios settings{};
-    tcgetattr(device.slave(), &settings);
+    tcgetattr(device.SlaveFd(), &settings);
     EXPECT_TRUE(settings.c_iflag & ICRNL);
     EXPECT_TRUE(settings.c_lflag & ECHO);
     EXPECT_TRUE(settings.c_oflag & ONLCR);
@@ -77,10 +80,10 @@ TEST_F(Line, PassesEveryByteValueFromTheDeviceUnchanged)
 {
     COMMTIMEOUTS timeouts{5, 0, 0, 0, 0};
     SetCommTimeouts(port, &timeouts);
-    device.send(everyByteValue());
+    device.Write(everyByteValue());
     EXPECT_EQ(readPort(256), everyByteValue());
     // Nothing came back: the line does not echo.
-    EXPECT_EQ(device.receive(1, 50ms), "");
+    EXPECT_EQ(device.Read(1, 50ms), "");
 }
 
 TEST_F(Line, PassesEveryByteValueToTheDeviceUnchanged)
@@ -93,7 +96,7 @@ TEST_F(Line, PassesEveryByteValueToTheDeviceUnchanged)
         ASSERT_TRUE(GetOverlappedResult(port, &overlapped, &written, TRUE));
     }
     EXPECT_EQ(written, 256u);
-    EXPECT_EQ(device.receive(257, 200ms), bytes);
+    EXPECT_EQ(device.Read(257, 200ms), bytes);
 }
 
 TEST_F(Line, IsRawAfterOpen)
@@ -124,7 +127,7 @@ TEST_P(Rate, IsSetUnderItsNameAndReadBack)
     dcb.BaudRate = GetParam().rate;
     ASSERT_TRUE(setCommState(dcb));
     EXPECT_EQ(commState().BaudRate, GetParam().rate);
-    EXPECT_EQ(kernelRate(device.master()), GetParam().rate);
+    EXPECT_EQ(ReadDeviceLine(device.MasterFd()).baudRate, GetParam().rate);
     const termios settings = slaveSettings();
     EXPECT_EQ(cfgetospeed(&settings), GetParam().speed);
     EXPECT_EQ(cfgetispeed(&settings), GetParam().speed);
@@ -146,7 +149,7 @@ TEST_F(Line, StateReadFromEqualXonAndXoffIsTakenBack)
         termios settings = slaveSettings();
         settings.c_cc[VSTART] = same;
         settings.c_cc[VSTOP] = same;
-        tcsetattr(device.slave(), TCSANOW, &settings);
+        tcsetattr(device.SlaveFd(), TCSANOW, &settings);
         const DCB dcb = commState();
         EXPECT_EQ(dcb.XonChar, 0x11) << int(same);
         EXPECT_EQ(dcb.XoffChar, 0x13) << int(same);
@@ -162,7 +165,7 @@ TEST_F(Line, TakesEightDataBitsNoParityOneStopBit)
 {
     termios settings = slaveSettings();
     settings.c_cflag |= CSTOPB;
-    tcsetattr(device.slave(), TCSANOW, &settings);
+    tcsetattr(device.SlaveFd(), TCSANOW, &settings);
     DCB dcb = commState();
     EXPECT_EQ(dcb.StopBits, TWOSTOPBITS);
 
@@ -219,7 +222,7 @@ TEST_F(Line, KeepsHardwareFlowControlWhenTheStateIsWrittenBack)
 {
     termios settings = slaveSettings();
     settings.c_cflag |= CRTSCTS;
-    tcsetattr(device.slave(), TCSANOW, &settings);
+    tcsetattr(device.SlaveFd(), TCSANOW, &settings);
     DCB dcb = commState();
     EXPECT_TRUE(dcb.fOutxCtsFlow);
     EXPECT_EQ(dcb.fRtsControl, RTS_CONTROL_HANDSHAKE);
@@ -264,7 +267,7 @@ TEST_P(InvalidDcb, FailsAndChangesNothing)
     const termios after = slaveSettings();
     EXPECT_EQ(after.c_cflag, before.c_cflag);
     EXPECT_EQ(after.c_iflag, before.c_iflag);
-    EXPECT_EQ(kernelRate(device.master()), 57600u);
+    EXPECT_EQ(ReadDeviceLine(device.MasterFd()).baudRate, 57600u);
 }
 
 INSTANTIATE_TEST_SUITE_P(

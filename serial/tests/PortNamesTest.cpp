@@ -1,5 +1,6 @@
 // Port names: the built-in mapping, the port map, and the names that stand for no port.
 #include "PortNames.h"
+#include "OpenPort.h"
 #include "PtyDevice.h"
 #include "RowName.h"
 
@@ -110,7 +111,7 @@ TEST(PortMapDirectory, IsUnderHomeConfigWithoutXdgConfigHome)
 TEST(DevicePathForName, TakesThePortMapEntryBeforeTheBuiltInMapping)
 {
     PtyDevice device(7);
-    EXPECT_EQ(serial::devicePathForName(R"(\\.\COM7)"), device.mapDirectory() + "/COM7");
+    EXPECT_EQ(serial::devicePathForName(R"(\\.\COM7)"), device.PortDirectory() + "/COM7");
     EXPECT_EQ(serial::devicePathForName(R"(\\.\COM8)"), "/dev/ttyUSB3");
 }
 
@@ -125,7 +126,7 @@ TEST_P(OpenByName, FailsAsAMissingPort)
 {
     PtyDevice device(5);
     SetLastError(ERROR_SUCCESS);
-    EXPECT_EQ(openPort(GetParam().portName), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(OpenPort(GetParam().portName), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
@@ -139,31 +140,31 @@ INSTANTIATE_TEST_SUITE_P(NoSuchPort, OpenByName,
 TEST(OpenByName, FailsForAPortMapEntryThatLeadsNowhere)
 {
     PtyDevice device(5);
-    ASSERT_EQ(symlink("/nonexistent/tty", (device.mapDirectory() + "/COM6").c_str()), 0);
-    EXPECT_EQ(openPort(R"(\\.\COM6)"), INVALID_HANDLE_VALUE);
+    ASSERT_EQ(symlink("/nonexistent/tty", (device.PortDirectory() + "/COM6").c_str()), 0);
+    EXPECT_EQ(OpenPort(R"(\\.\COM6)"), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
-    unlink((device.mapDirectory() + "/COM6").c_str());
+    unlink((device.PortDirectory() + "/COM6").c_str());
 }
 
 TEST(OpenByName, RefusesARegularFile)
 {
     PtyDevice device(5);
-    const std::string file = device.mapDirectory() + "/not-a-tty";
+    const std::string file = device.PortDirectory() + "/not-a-tty";
     std::ofstream(file) << "contents";
-    ASSERT_EQ(symlink(file.c_str(), (device.mapDirectory() + "/COM6").c_str()), 0);
-    EXPECT_EQ(openPort(R"(\\.\COM6)"), INVALID_HANDLE_VALUE);
+    ASSERT_EQ(symlink(file.c_str(), (device.PortDirectory() + "/COM6").c_str()), 0);
+    EXPECT_EQ(OpenPort(R"(\\.\COM6)"), INVALID_HANDLE_VALUE);
     EXPECT_TRUE(GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_INVALID_FUNCTION);
-    unlink((device.mapDirectory() + "/COM6").c_str());
+    unlink((device.PortDirectory() + "/COM6").c_str());
     unlink(file.c_str());
 }
 
 TEST(OpenByName, RefusesACharacterDeviceThatIsNoTty)
 {
     PtyDevice device(5);
-    ASSERT_EQ(symlink("/dev/null", (device.mapDirectory() + "/COM6").c_str()), 0);
-    EXPECT_EQ(openPort(R"(\\.\COM6)"), INVALID_HANDLE_VALUE);
+    ASSERT_EQ(symlink("/dev/null", (device.PortDirectory() + "/COM6").c_str()), 0);
+    EXPECT_EQ(OpenPort(R"(\\.\COM6)"), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_FUNCTION);
-    unlink((device.mapDirectory() + "/COM6").c_str());
+    unlink((device.PortDirectory() + "/COM6").c_str());
 }
 
 }

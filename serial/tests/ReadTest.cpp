@@ -2,7 +2,9 @@
 // the bytes waiting fill them, cancelled, cut off by CloseHandle, and ended by a device that goes
 // away; and the device read only for them.
 #include "FaultInjection.h"
+#include "OpenPort.h"
 #include "PtyDevice.h"
+#include "WaitUntil.h"
 #include "RowName.h"
 
 #include <atomic>
@@ -15,6 +17,8 @@
 
 namespace {
 
+using namespace std::chrono_literals;
+
 constexpr COMMTIMEOUTS linkTimeouts{5, 0, 0, 0, 0};
 
 class Read : public testing::Test {
@@ -23,7 +27,7 @@ protected:
     {
         // Nothing is injected unless a test says so; the seam counts what the port reads.
         InjectFaults(faults);
-        port = openPort(device.portName());
+        port = OpenPort(device.PortName());
         ASSERT_NE(port, INVALID_HANDLE_VALUE);
         setTimeouts(linkTimeouts);
         overlapped.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
@@ -43,19 +47,19 @@ protected:
     void startPendingReadThatGathers(const std::string& bytes, DWORD size = 255)
     {
         startPendingRead(size);
-        device.send(bytes);
+        device.Write(bytes);
         awaitReadFromDevice(bytes.size());
     }
 
     // Until the port has read `count` bytes in all from its device.
     void awaitReadFromDevice(std::size_t count)
     {
-        ASSERT_TRUE(waitUntil([&] { return faults.portBytesRead == count; }));
+        ASSERT_TRUE(WaitUntil([&] { return faults.portBytesRead == count; }));
     }
 
     void awaitWaitingAtDevice(int count)
     {
-        ASSERT_TRUE(waitUntil([&] { return device.waitingAtSlave() == count; }));
+        ASSERT_TRUE(WaitUntil([&] { return device.WaitingAtSlave() == count; }));
     }
 
     // The bytes of ReadFile calls (each waited for) until one fails at once, with its error;
@@ -126,7 +130,7 @@ class Sender {
 public:
     Sender(PtyDevice& device, std::string bytes)
         : device(device), thread([this, bytes = std::move(bytes)] {
-              this->device.send(bytes);
+              this->device.Write(bytes);
               done = true;
           })
     {
@@ -134,10 +138,10 @@ public:
     ~Sender()
     {
         while (!done) {
-            pollfd readable{device.slave(), POLLIN, 0};
+            pollfd readable{device.SlaveFd(), POLLIN, 0};
             char chunk[4096];
             if (poll(&readable, 1, 10) > 0)
-                (void)read(device.slave(), chunk, sizeof chunk);
+                (void)read(device.SlaveFd(), chunk, sizeof chunk);
         }
         thread.join();
     }
@@ -180,7 +184,7 @@ TEST_F(Read, CompletesWithTheWholeBurstOnceTheLineIsQuiet)
 {
     startPendingRead();
     const auto sentAt = std::chrono::steady_clock::now();
-    device.send("hello");
+    device.Write("hello");
     ASSERT_EQ(WaitForSingleObject(overlapped.hEvent, 5000), WAIT_OBJECT_0);
     const auto completedAt = std::chrono::steady_clock::now();
     ASSERT_TRUE(GetOverlappedResult(port, &overlapped, &bytesRead, FALSE));
@@ -193,7 +197,7 @@ TEST_F(Read, CompletesWithoutAnEvent)
 {
     overlapped.hEvent = nullptr;
     startPendingRead();
-    device.send("abc");
+    device.Write("abc");
     EXPECT_EQ(awaitRead(), 3u);
     EXPECT_EQ(readBytes(), "abc");
 }
@@ -201,7 +205,7 @@ TEST_F(Read, CompletesWithoutAnEvent)
 TEST_F(Read, CompletesAtOnceWhenTheBytesWaitingFillIt)
 {
     const std::string sent(300, 'x');
-    device.send(sent);
+    device.Write(sent);
     awaitWaitingAtDevice(300);
     ASSERT_TRUE(ReadFile(port, buffer, 255, &bytesRead, &overlapped));
     EXPECT_EQ(bytesRead, 255u);
@@ -235,7 +239,7 @@ TEST_F(Read, TakesNothingOffTheLineWhileNoReadWaits)
 {
     const std::string sent = patterned(256 * 1024);
     Sender sender(device, sent);
-    ASSERT_TRUE(waitUntil([&] { return device.waitingAtSlave() > 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return device.WaitingAtSlave() > 0; }));
 
     // A functional check against a driver that spins on a device it does not read, not a speed figure.
     const double cpuBefore = processCpuSeconds();
@@ -253,14 +257,14 @@ TEST_F(Read, TakesNoMoreThanItAsksForAndLeavesTheRestToTheNextHandle)
     setTimeouts({0, 0, 0, 0, 0});
     const std::string sent = patterned(100);
     startPendingRead(10);
-    device.send(sent);
+    device.Write(sent);
     EXPECT_EQ(awaitRead(), 10u);
     EXPECT_EQ(readBytes(), sent.substr(0, 10));
     awaitWaitingAtDevice(90);
     EXPECT_EQ(faults.portBytesRead, 10u);
 
     ASSERT_TRUE(CloseHandle(port));
-    port = openPort(device.portName());
+    port = OpenPort(device.PortName());
     ASSERT_NE(port, INVALID_HANDLE_VALUE);
     setTimeouts(linkTimeouts);
     EXPECT_EQ(readAll(90), sent.substr(10));
@@ -271,7 +275,7 @@ TEST_F(Read, ReturnsAtOnceWithWhatIsThereUnderMaxdwordInterval)
     setTimeouts({MAXDWORD, 0, 0, 0, 0});
     ASSERT_TRUE(ReadFile(port, buffer, 255, &bytesRead, &overlapped));
     EXPECT_EQ(bytesRead, 0u);
-    device.send("abc");
+    device.Write("abc");
     awaitWaitingAtDevice(3);
     ASSERT_TRUE(ReadFile(port, buffer, 255, &bytesRead, &overlapped));
     EXPECT_EQ(readBytes(), "abc");
@@ -292,7 +296,7 @@ TEST_P(TotalTimeout, EndsTheReadWithWhatItHas)
     setTimeouts(GetParam().timeouts);
     const auto startedAt = std::chrono::steady_clock::now();
     startPendingRead(GetParam().size);
-    device.send(GetParam().sent);
+    device.Write(GetParam().sent);
     EXPECT_EQ(awaitRead(), std::strlen(GetParam().sent));
     EXPECT_EQ(readBytes(), GetParam().sent);
     EXPECT_GE(std::chrono::steady_clock::now() - startedAt, GetParam().atLeast);
@@ -329,7 +333,7 @@ TEST_F(Read, WritesNothingIntoTheCallersRecordsAfterCloseHandle)
     port = INVALID_HANDLE_VALUE;
     const OVERLAPPED closedWith = overlapped;
     EXPECT_EQ(closedWith.Internal, ERROR_OPERATION_ABORTED);
-    device.send("late bytes");
+    device.Write("late bytes");
     std::this_thread::sleep_for(100ms);
     char pattern[sizeof buffer];
     std::memset(pattern, 0xA5, sizeof pattern);
@@ -350,7 +354,7 @@ TEST_P(DeviceGone, CompletesTheReadThenFailsEveryLaterCallWithoutSpinning)
 {
     setTimeouts(GetParam().timeouts);
     startPendingReadThatGathers(GetParam().gathered);
-    device.closeMaster();
+    device.Vanish();
     EXPECT_EQ(awaitRead(), std::strlen(GetParam().gathered));
     EXPECT_EQ(readBytes(), GetParam().gathered);
 
@@ -374,7 +378,7 @@ INSTANTIATE_TEST_SUITE_P(Reads, DeviceGone,
 TEST_F(Read, FailsAtOnceOnADeviceThatFails)
 {
     faults.readFails = true;
-    device.send("abc");
+    device.Write("abc");
     EXPECT_FALSE(ReadFile(port, buffer, sizeof buffer, &bytesRead, &overlapped));
     EXPECT_EQ(GetLastError(), ERROR_GEN_FAILURE);
     faults.readFails = false;

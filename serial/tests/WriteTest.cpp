@@ -1,5 +1,6 @@
 // Overlapped writes: at once when the device takes everything, in the background when it does
 // not, in order, and bounded by a wait and a cancel when it takes nothing.
+#include "OpenPort.h"
 #include "PtyDevice.h"
 
 #include <gtest/gtest.h>
@@ -7,11 +8,13 @@
 
 namespace {
 
+using namespace std::chrono_literals;
+
 class Write : public testing::Test {
 protected:
     void SetUp() override
     {
-        port = openPort(device.portName());
+        port = OpenPort(device.PortName());
         ASSERT_NE(port, INVALID_HANDLE_VALUE);
     }
     void TearDown() override { CloseHandle(port); }
@@ -37,7 +40,7 @@ TEST_F(Write, CompletesAtOnceWhenTheDeviceTakesItAll)
     EXPECT_EQ(written, 3u);
     ASSERT_TRUE(GetOverlappedResult(port, &overlapped, &written, FALSE));
     EXPECT_EQ(written, 3u);
-    EXPECT_EQ(device.receive(3), "AT\r");
+    EXPECT_EQ(device.Read(3), "AT\r");
 }
 
 TEST_F(Write, CompletesInTheBackgroundInOrderWhileTheDeviceReadsSlowly)
@@ -54,7 +57,7 @@ TEST_F(Write, CompletesInTheBackgroundInOrderWhileTheDeviceReadsSlowly)
     const std::size_t total = large.size() + 4;
     std::string got;
     while (got.size() < total) {
-        const std::string chunk = device.receive(std::min<std::size_t>(4096, total - got.size()), 5000ms);
+        const std::string chunk = device.Read(std::min<std::size_t>(4096, total - got.size()), 5000ms);
         ASSERT_FALSE(chunk.empty());
         got += chunk;
         std::this_thread::sleep_for(1ms);
@@ -78,14 +81,14 @@ TEST_F(Write, ThatNeverProgressesIsBoundedByAWaitAndACancel)
     EXPECT_EQ(GetLastError(), ERROR_OPERATION_ABORTED);
     ASSERT_GT(written, 0u);
     ASSERT_LT(written, large.size());
-    const std::string got = device.receive(large.size(), 500ms);
+    const std::string got = device.Read(large.size(), 500ms);
     EXPECT_EQ(got.size(), written);
     EXPECT_TRUE(got == large.substr(0, written));
 }
 
 TEST_F(Write, FailsAtOnceWhenTheDeviceHasGone)
 {
-    device.closeMaster();
+    device.Vanish();
     EXPECT_FALSE(WriteFile(port, "AT\r", 3, &written, &overlapped));
     EXPECT_NE(GetLastError(), ERROR_IO_PENDING);
     EXPECT_EQ(written, 0u);

@@ -4,11 +4,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <stdexcept>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <stdexcept>
 
 namespace {
 
@@ -19,19 +21,17 @@ std::runtime_error SystemError(const std::string& call)
 
 }  // namespace
 
-PtyDevice::PtyDevice(int port)
+PtyDevice::PtyDevice(int port) : port_(port)
 {
     char pattern[] = "/tmp/comline-ports-XXXXXX";
     if (!mkdtemp(pattern))
         throw SystemError("mkdtemp");
     directory_ = pattern;
-    char name[128];
-    if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0)
+    char slavePath[128];
+    if (openpty(&master_, &slave_, slavePath, nullptr, nullptr) != 0)
         throw SystemError("openpty");
-    slavePath_ = name;
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-    linkPath_ = directory_ + "/COM" + std::to_string(port);
-    std::filesystem::create_symlink(slavePath_, linkPath_);
+    std::filesystem::create_symlink(slavePath, directory_ + "/COM" + std::to_string(port));
     setenv("COMLINE_PORTS", directory_.c_str(), 1);
 }
 
@@ -40,18 +40,26 @@ PtyDevice::~PtyDevice()
     Vanish();
     std::error_code ignored;
     std::filesystem::remove_all(directory_, ignored);
+    unsetenv("COMLINE_PORTS");
+}
+
+std::string PtyDevice::PortName() const
+{
+    return R"(\\.\COM)" + std::to_string(port_);
 }
 
 void PtyDevice::Write(const ByteString& bytes)
 {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
-        } else {
-            pollfd waiting{master_, POLLOUT, 0};
-            poll(&waiting, 1, 100);
+        } else if (n == -1 && errno == EAGAIN) {
+            pollfd writable{master_, POLLOUT, 0};
+            poll(&writable, 1, 100);
+        } else if (n == -1 && errno != EINTR) {
+            throw SystemError("write to the master");
         }
     }
 }
@@ -62,10 +70,10 @@ ByteString PtyDevice::Read(std::size_t count, std::chrono::milliseconds patience
     const auto deadline = std::chrono::steady_clock::now() + patience;
     char chunk[4096];
     while (bytes.size() < count && std::chrono::steady_clock::now() < deadline) {
-        pollfd waiting{master_, POLLIN, 0};
-        if (poll(&waiting, 1, 20) <= 0)
+        pollfd readable{master_, POLLIN, 0};
+        if (poll(&readable, 1, 10) <= 0)
             continue;
-        ssize_t n = read(master_, chunk, std::min(sizeof chunk, count - bytes.size()));
+        const ssize_t n = read(master_, chunk, std::min(sizeof chunk, count - bytes.size()));
         if (n > 0)
             bytes.append(chunk, static_cast<std::size_t>(n));
     }
@@ -76,14 +84,21 @@ ByteString PtyDevice::Drain(std::chrono::milliseconds quiet)
 {
     ByteString bytes;
     char chunk[4096];
-    pollfd waiting{master_, POLLIN, 0};
-    while (poll(&waiting, 1, static_cast<int>(quiet.count())) > 0) {
-        ssize_t n = read(master_, chunk, sizeof chunk);
+    pollfd readable{master_, POLLIN, 0};
+    while (poll(&readable, 1, static_cast<int>(quiet.count())) > 0) {
+        const ssize_t n = read(master_, chunk, sizeof chunk);
         if (n <= 0)
             break;
         bytes.append(chunk, static_cast<std::size_t>(n));
     }
     return bytes;
+}
+
+int PtyDevice::WaitingAtSlave() const
+{
+    int waiting = 0;
+    ioctl(slave_, FIONREAD, &waiting);
+    return waiting;
 }
 
 void PtyDevice::Vanish()
