@@ -13,7 +13,6 @@
 #include <string>
 #include <sys/wait.h>
 #include <termios.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -21,6 +20,7 @@
 
 #include "Checksum.h"
 #include "Sequence.h"
+#include "WaitUntil.h"
 
 extern char** environ;
 
@@ -189,14 +189,12 @@ public:
     // The exit status once the process has ended, or -1 if it has not within the patience allowed.
     int Wait()
     {
-        const auto deadline = Clock::now() + Patience;
-        while (!exitStatus && Clock::now() < deadline) {
+        WaitUntil([&] {
             int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid)
+            if (!exitStatus && waitpid(pid, &status, WNOHANG) == pid)
                 exitStatus = status;
-            else
-                std::this_thread::sleep_for(1ms);
-        }
+            return exitStatus.has_value();
+        }, Patience);
         return exitStatus.value_or(-1);
     }
 

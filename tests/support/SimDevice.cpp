@@ -10,8 +10,9 @@
 #include <chrono>
 #include <filesystem>
 #include <stdexcept>
-#include <thread>
 #include <vector>
+
+#include "WaitUntil.h"
 
 extern char** environ;
 
@@ -32,12 +33,8 @@ SimDevice::SimDevice(int port, const std::string& logFile)
     if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
         throw std::runtime_error("cannot start comline-sim");
     const auto link = std::filesystem::path(directory_) / ("COM" + std::to_string(port));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!std::filesystem::is_symlink(link)) {
-        if (std::chrono::steady_clock::now() > deadline)
-            throw std::runtime_error("comline-sim did not publish its port");
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    if (!WaitUntil([&] { return std::filesystem::is_symlink(link); }, std::chrono::seconds(10)))
+        throw std::runtime_error("comline-sim did not publish its port");
 }
 
 SimDevice::~SimDevice()
@@ -53,15 +50,10 @@ bool SimDevice::Stop()
         return true;
     kill(pid_, SIGTERM);
     // A device that does not end in time is killed, so that no caller waits for ever and nothing is left running.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     int status = 0;
-    while (waitpid(pid_, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!WaitUntil([&] { return waitpid(pid_, &status, WNOHANG) != 0; }, std::chrono::seconds(10))) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status, 0);
     }
     pid_ = -1;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;

@@ -37,7 +37,7 @@ protected:
         ClickButton();
         ASSERT_EQ(MainForm->ConnectButton->Caption(), "Disconnect");
         device.Write("OK\r\n");
-        ASSERT_TRUE(WaitForLines(1));
+        ASSERT_TRUE(PumpUntil([] { return LogLines() >= 1; }));
     }
 
     void ExpectFirstReplyKeptAndWindowAnswering()
@@ -61,7 +61,7 @@ TEST_F(FaultTest, InterruptedCallsAreNeverSeen)
     Type("AT\r");
     EXPECT_EQ(device.Read(3), "AT\r");
     device.Write("Hello");
-    ASSERT_TRUE(WaitForLines(3));
+    ASSERT_TRUE(PumpUntil([] { return LogLines() >= 3; }));
     EXPECT_EQ(MainForm->MainRich->Lines()->Strings(2), "Hello");
     ExpectFirstReplyKeptAndWindowAnswering();
 }
@@ -82,7 +82,7 @@ TEST_F(FaultTest, EmptyReadsLoseNothing)
     faults.zeroByteReads = true;
     ConnectAndReceiveFirstReply();
     device.Write("Hello");
-    ASSERT_TRUE(WaitForLines(2));
+    ASSERT_TRUE(PumpUntil([] { return LogLines() >= 2; }));
     EXPECT_EQ(MainForm->MainRich->Lines()->Strings(1), "Hello");
     ExpectFirstReplyKeptAndWindowAnswering();
 }
@@ -94,7 +94,7 @@ TEST_F(FaultTest, ReadFailingWithEioStopsReadingQuietly)
     ConnectAndReceiveFirstReply();
     faults.readFails = true;
     device.Write("lost");
-    QTest::qWait(300);
+    PumpFor(300ms);
     EXPECT_EQ(MainForm->MainRich->Lines()->Count(), 1);
     ExpectFirstReplyKeptAndWindowAnswering();
 }
@@ -103,7 +103,7 @@ TEST_F(FaultTest, DeviceVanishingStopsReadingQuietly)
 {
     ConnectAndReceiveFirstReply();
     device.Vanish();
-    QTest::qWait(300);
+    PumpFor(300ms);
     ExpectFirstReplyKeptAndWindowAnswering();
 }
 

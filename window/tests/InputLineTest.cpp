@@ -95,7 +95,7 @@ TEST_P(LineArrivalTest, LeavesTheInputLineAsTheUserHasIt)
     const int lines = MainForm->MainRich->Lines()->Count();
     const InputState before = StateOfInputLine();
     device.Write("OK\r\n");
-    ASSERT_TRUE(WaitForLines(lines + 1));
+    ASSERT_TRUE(PumpUntil([&] { return LogLines() >= lines + 1; }));
     QApplication::processEvents();
     EXPECT_EQ(StateOfInputLine(), before);
     EXPECT_TRUE(InputLine().hasFocus());

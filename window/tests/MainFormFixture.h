@@ -8,6 +8,7 @@
 #include "MainUnit.h"
 #include "PtyDevice.h"
 #include "QtAccess.h"
+#include "QtPump.h"
 
 class MainFormTest : public testing::Test {
 protected:
@@ -64,7 +65,7 @@ inline TColor LineColor(int line)
     return log.SelAttributes()->Color();
 }
 
-inline bool WaitForLines(int count)
+inline int LogLines()
 {
-    return QTest::qWaitFor([count] { return MainForm->MainRich->Lines()->Count() >= count; }, 5000);
+    return MainForm->MainRich->Lines()->Count();
 }

@@ -78,8 +78,8 @@ TEST_P(ReceiveTest, WhatTheDeviceSendsBecomesOneBlackLine)
 {
     ClickButton();
     device.Write(GetParam().sent);
-    ASSERT_TRUE(WaitForLines(1));
-    QTest::qWait(300);
+    ASSERT_TRUE(PumpUntil([] { return LogLines() >= 1; }));
+    PumpFor(300ms);
     ASSERT_EQ(MainForm->MainRich->Lines()->Count(), 1);
     EXPECT_EQ(MainForm->MainRich->Lines()->Strings(0), GetParam().shown);
     EXPECT_EQ(LineColor(0), clBlack);
@@ -97,7 +97,7 @@ TEST_F(MainFormTest, SentAndReceivedLinesKeepTheirOwnColours)
     Type("AT\r");
     ASSERT_EQ(device.Read(3), "AT\r");
     device.Write("OK\r\n");
-    ASSERT_TRUE(WaitForLines(2));
+    ASSERT_TRUE(PumpUntil([] { return LogLines() >= 2; }));
     Type("\r");
     ASSERT_EQ(MainForm->MainRich->Lines()->Count(), 3);
     EXPECT_EQ(LineColor(0), clBlue);

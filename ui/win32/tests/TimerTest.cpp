@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "MessagePump.h"
 #include "Timer.h"
 
 namespace {
@@ -16,28 +17,6 @@ public:
     int ticks = 0;
     void Count(TObject*) { ++ticks; }
 };
-
-// Dispatches the thread's messages until the condition holds or the
-// patience runs out; true if it held.
-template <typename Condition>
-bool PumpUntil(Condition condition, std::chrono::milliseconds patience)
-{
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageA(&message);
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
-    }
-    return true;
-}
-
-void PumpFor(std::chrono::milliseconds time)
-{
-    PumpUntil([] { return false; }, time);
-}
 
 class TimerTest : public testing::Test {
 protected:

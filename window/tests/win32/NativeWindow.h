@@ -6,33 +6,7 @@
 #include <chrono>
 
 #include "ByteString.h"
-
-// Dispatches messages as the application's loop does, the dialog manager
-// first, until the condition holds or the patience runs out; true if it held.
-template <typename Condition>
-bool PumpUntil(Condition condition, std::chrono::milliseconds patience = std::chrono::seconds(5))
-{
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            HWND root = GetAncestor(message.hwnd, GA_ROOT);
-            if (root && IsDialogMessageA(root, &message))
-                continue;
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
-    }
-    return true;
-}
-
-inline void PumpFor(std::chrono::milliseconds time)
-{
-    PumpUntil([] { return false; }, time);
-}
+#include "MessagePump.h"
 
 // A key pressed and released as the keyboard would post it; the loop's
 // translation makes the character message from it.

@@ -1,4 +1,5 @@
-// Runs the Qt event loop in a test, so that the link's timer ticks.
+// Waits, within a deadline, while the Qt event loop runs: the link's timer ticks and the window's controls
+// get their events.
 #pragma once
 
 #include <chrono>
@@ -6,8 +7,7 @@
 
 #include <QCoreApplication>
 
-// Runs the event loop (and so the link's timer) until the condition holds or
-// the time runs out; true if it held.
+// Runs the event loop until the condition holds or the patience runs out; true if it held.
 template <typename Condition>
 bool PumpUntil(Condition condition, std::chrono::milliseconds patience = std::chrono::seconds(5))
 {
@@ -21,6 +21,7 @@ bool PumpUntil(Condition condition, std::chrono::milliseconds patience = std::ch
     return true;
 }
 
+// Runs the event loop for the time given.
 inline void PumpFor(std::chrono::milliseconds time)
 {
     PumpUntil([] { return false; }, time);
