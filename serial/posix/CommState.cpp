@@ -6,15 +6,15 @@
 namespace {
 
 template <typename Action>
-BOOL onPort(HANDLE file, const void* record, Action action)
+BOOL WithPort(HANDLE file, const void* record, Action action)
 {
-    const auto port = serial::findHandle<serial::Port>(file);
+    const auto port = serial::FindHandle<serial::Port>(file);
     if (!port)
-        return serial::fail(ERROR_INVALID_HANDLE);
+        return serial::Fail(ERROR_INVALID_HANDLE);
     if (!record)
-        return serial::fail(ERROR_INVALID_PARAMETER);
+        return serial::Fail(ERROR_INVALID_PARAMETER);
     const DWORD error = action(*port);
-    return error == ERROR_SUCCESS ? TRUE : serial::fail(error);
+    return error == ERROR_SUCCESS ? TRUE : serial::Fail(error);
 }
 
 }
@@ -23,31 +23,31 @@ BOOL onPort(HANDLE file, const void* record, Action action)
 // the tty's own buffer, which the kernel sizes, so nothing changes.
 BOOL SetupComm(HANDLE file, DWORD, DWORD)
 {
-    return onPort(file, &file, [](serial::Port&) { return ERROR_SUCCESS; });
+    return WithPort(file, &file, [](serial::Port&) { return ERROR_SUCCESS; });
 }
 
 BOOL GetCommState(HANDLE file, DCB* dcb)
 {
-    return onPort(file, dcb, [dcb](serial::Port& port) { return serial::readLineSettings(port.device(), *dcb); });
+    return WithPort(file, dcb, [dcb](serial::Port& port) { return serial::ReadLineSettings(port.Device(), *dcb); });
 }
 
 BOOL SetCommState(HANDLE file, DCB* dcb)
 {
-    return onPort(file, dcb, [dcb](serial::Port& port) { return serial::writeLineSettings(port.device(), *dcb); });
+    return WithPort(file, dcb, [dcb](serial::Port& port) { return serial::WriteLineSettings(port.Device(), *dcb); });
 }
 
 BOOL SetCommTimeouts(HANDLE file, COMMTIMEOUTS* timeouts)
 {
-    return onPort(file, timeouts, [timeouts](serial::Port& port) {
-        port.setTimeouts(*timeouts);
+    return WithPort(file, timeouts, [timeouts](serial::Port& port) {
+        port.SetTimeouts(*timeouts);
         return ERROR_SUCCESS;
     });
 }
 
 BOOL GetCommTimeouts(HANDLE file, COMMTIMEOUTS* timeouts)
 {
-    return onPort(file, timeouts, [timeouts](serial::Port& port) {
-        *timeouts = port.timeouts();
+    return WithPort(file, timeouts, [timeouts](serial::Port& port) {
+        *timeouts = port.Timeouts();
         return ERROR_SUCCESS;
     });
 }

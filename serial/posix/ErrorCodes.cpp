@@ -37,7 +37,7 @@ thread_local DWORD lastError = ERROR_SUCCESS;
 
 }
 
-DWORD windowsError(int errnoValue)
+DWORD WindowsError(int errnoValue)
 {
     for (const auto& [code, error] : errnoToWindows)
         if (code == errnoValue)
@@ -45,7 +45,7 @@ DWORD windowsError(int errnoValue)
     return ERROR_GEN_FAILURE;
 }
 
-BOOL fail(DWORD error)
+BOOL Fail(DWORD error)
 {
     lastError = error;
     return FALSE;

@@ -6,9 +6,9 @@
 namespace serial {
 
 // The Windows code for an errno value, as Windows reports the same failure on a COM port.
-DWORD windowsError(int errnoValue);
+DWORD WindowsError(int errnoValue);
 
 // Sets the thread's last error and returns FALSE, the shape of every failing call.
-BOOL fail(DWORD error);
+BOOL Fail(DWORD error);
 
 }

@@ -9,20 +9,20 @@ namespace serial {
 
 Event::Event(bool manualReset, bool signalled) : manualReset(manualReset), signalled(signalled) {}
 
-void Event::set()
+void Event::Set()
 {
     std::lock_guard lock(mutex);
     signalled = true;
     changed.notify_all();
 }
 
-void Event::reset()
+void Event::Reset()
 {
     std::lock_guard lock(mutex);
     signalled = false;
 }
 
-DWORD Event::wait(DWORD milliseconds)
+DWORD Event::Wait(DWORD milliseconds)
 {
     std::unique_lock lock(mutex);
     const auto isSignalled = [this] { return signalled; };
@@ -35,16 +35,16 @@ DWORD Event::wait(DWORD milliseconds)
     return WAIT_OBJECT_0;
 }
 
-void setEvent(HANDLE event)
+void SetOverlappedEvent(HANDLE event)
 {
-    if (const auto found = findHandle<Event>(event))
-        found->set();
+    if (const auto found = FindHandle<Event>(event))
+        found->Set();
 }
 
-void resetEvent(HANDLE event)
+void ResetOverlappedEvent(HANDLE event)
 {
-    if (const auto found = findHandle<Event>(event))
-        found->reset();
+    if (const auto found = FindHandle<Event>(event))
+        found->Reset();
 }
 
 }
@@ -53,15 +53,15 @@ void resetEvent(HANDLE event)
 // given here is not looked at.
 HANDLE CreateEventA(void*, BOOL manualReset, BOOL initialState, LPCSTR)
 {
-    return serial::addHandle(std::make_shared<serial::Event>(manualReset != FALSE, initialState != FALSE));
+    return serial::AddHandle(std::make_shared<serial::Event>(manualReset != FALSE, initialState != FALSE));
 }
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
 {
-    const auto event = serial::findHandle<serial::Event>(handle);
+    const auto event = serial::FindHandle<serial::Event>(handle);
     if (!event) {
-        serial::fail(ERROR_INVALID_HANDLE);
+        serial::Fail(ERROR_INVALID_HANDLE);
         return WAIT_FAILED;
     }
-    return event->wait(milliseconds);
+    return event->Wait(milliseconds);
 }

@@ -12,11 +12,11 @@ class Event : public HandleObject {
 public:
     Event(bool manualReset, bool signalled);
 
-    void set();
-    void reset();
+    void Set();
+    void Reset();
     // WAIT_OBJECT_0 once signalled (an auto-reset event is reset by it), WAIT_TIMEOUT after the
     // time given; INFINITE waits without limit.
-    DWORD wait(DWORD milliseconds);
+    DWORD Wait(DWORD milliseconds);
 
 private:
     const bool manualReset;
@@ -27,7 +27,7 @@ private:
 
 // Signal or reset the event behind an OVERLAPPED's hEvent; no event (null) or a closed one is
 // left alone, as Windows does.
-void setEvent(HANDLE event);
-void resetEvent(HANDLE event);
+void SetOverlappedEvent(HANDLE event);
+void ResetOverlappedEvent(HANDLE event);
 
 }

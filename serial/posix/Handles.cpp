@@ -13,7 +13,7 @@ namespace {
 
 class HandleTable {
 public:
-    HANDLE add(std::shared_ptr<HandleObject> object)
+    HANDLE Add(std::shared_ptr<HandleObject> object)
     {
         std::lock_guard lock(mutex);
         const std::uintptr_t value = nextValue;
@@ -22,14 +22,14 @@ public:
         return reinterpret_cast<HANDLE>(value);
     }
 
-    std::shared_ptr<HandleObject> find(HANDLE handle)
+    std::shared_ptr<HandleObject> Find(HANDLE handle)
     {
         std::lock_guard lock(mutex);
         const auto found = objects.find(reinterpret_cast<std::uintptr_t>(handle));
         return found == objects.end() ? nullptr : found->second;
     }
 
-    std::shared_ptr<HandleObject> remove(HANDLE handle)
+    std::shared_ptr<HandleObject> Remove(HANDLE handle)
     {
         std::lock_guard lock(mutex);
         const auto found = objects.find(reinterpret_cast<std::uintptr_t>(handle));
@@ -50,7 +50,7 @@ private:
 
 // Never destroyed: a port left open at exit has a driver thread that may still complete a read
 // and signal its event while static objects are being torn down.
-HandleTable& table()
+HandleTable& Table()
 {
     static HandleTable* const instance = new HandleTable;
     return *instance;
@@ -58,17 +58,17 @@ HandleTable& table()
 
 }
 
-HANDLE addHandle(std::shared_ptr<HandleObject> object) { return table().add(std::move(object)); }
+HANDLE AddHandle(std::shared_ptr<HandleObject> object) { return Table().Add(std::move(object)); }
 
-std::shared_ptr<HandleObject> findAnyHandle(HANDLE handle) { return table().find(handle); }
+std::shared_ptr<HandleObject> FindAnyHandle(HANDLE handle) { return Table().Find(handle); }
 
 }
 
 BOOL CloseHandle(HANDLE object)
 {
-    const std::shared_ptr<serial::HandleObject> closed = serial::table().remove(object);
+    const std::shared_ptr<serial::HandleObject> closed = serial::Table().Remove(object);
     if (!closed)
-        return serial::fail(ERROR_INVALID_HANDLE);
-    closed->close();
+        return serial::Fail(ERROR_INVALID_HANDLE);
+    closed->Close();
     return TRUE;
 }

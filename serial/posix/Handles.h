@@ -11,19 +11,19 @@ class HandleObject {
 public:
     virtual ~HandleObject() = default;
     // Called once, by CloseHandle, after the handle has left the table.
-    virtual void close() {}
+    virtual void Close() {}
 };
 
-HANDLE addHandle(std::shared_ptr<HandleObject> object);
+HANDLE AddHandle(std::shared_ptr<HandleObject> object);
 
 // The object behind a handle, kept alive for the caller even if the handle is closed meanwhile;
-// null if the handle is not open (or, for findHandle, is not of that kind).
-std::shared_ptr<HandleObject> findAnyHandle(HANDLE handle);
+// null if the handle is not open (or, for FindHandle, is not of that kind).
+std::shared_ptr<HandleObject> FindAnyHandle(HANDLE handle);
 
 template <typename Kind>
-std::shared_ptr<Kind> findHandle(HANDLE handle)
+std::shared_ptr<Kind> FindHandle(HANDLE handle)
 {
-    return std::dynamic_pointer_cast<Kind>(findAnyHandle(handle));
+    return std::dynamic_pointer_cast<Kind>(FindAnyHandle(handle));
 }
 
 }

@@ -29,7 +29,7 @@ constexpr NamedRate namedRates[] = {
     {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000}, {3500000, B3500000}, {4000000, B4000000},
 };
 
-tcflag_t rateCode(DWORD rate)
+tcflag_t RateCode(DWORD rate)
 {
     for (const NamedRate& named : namedRates)
         if (named.rate == rate)
@@ -40,7 +40,7 @@ tcflag_t rateCode(DWORD rate)
 // A driver that cannot do a rate keeps another one (the one it had, or the nearest its clock
 // allows), and reads that back. One that reports the rate its clock really gives for the one
 // asked (a divisor's rounding, well within what a UART tolerates) has taken it.
-bool takesRate(DWORD asked, DWORD taken)
+bool TakesRate(DWORD asked, DWORD taken)
 {
     const std::int64_t difference = std::int64_t{taken} - std::int64_t{asked};
     return (difference < 0 ? -difference : difference) * 100 <= std::int64_t{asked};
@@ -48,35 +48,35 @@ bool takesRate(DWORD asked, DWORD taken)
 
 }
 
-DWORD setLineRate(int fd, DWORD rate)
+DWORD SetLineRate(int fd, DWORD rate)
 {
     termios2 before{};
-    if (os::ioctl(fd, TCGETS2, &before) == -1)
-        return windowsError(errno);
+    if (os::Ioctl(fd, TCGETS2, &before) == -1)
+        return WindowsError(errno);
     termios2 settings = before;
     // The input rate too: left in CIBAUD, it would stay at whatever it was before.
-    const tcflag_t code = rateCode(rate);
+    const tcflag_t code = RateCode(rate);
     settings.c_cflag &= ~(CBAUD | (CBAUD << IBSHIFT));
     settings.c_cflag |= code | (code << IBSHIFT);
     settings.c_ispeed = rate;
     settings.c_ospeed = rate;
-    if (os::ioctl(fd, TCSETS2, &settings) == -1)
-        return windowsError(errno);
+    if (os::Ioctl(fd, TCSETS2, &settings) == -1)
+        return WindowsError(errno);
     termios2 taken{};
-    if (os::ioctl(fd, TCGETS2, &taken) == -1)
-        return windowsError(errno);
-    if (takesRate(rate, taken.c_ospeed))
+    if (os::Ioctl(fd, TCGETS2, &taken) == -1)
+        return WindowsError(errno);
+    if (TakesRate(rate, taken.c_ospeed))
         return ERROR_SUCCESS;
     // Windows refuses a rate its hardware cannot do, and changes nothing.
-    os::ioctl(fd, TCSETS2, &before);
+    os::Ioctl(fd, TCSETS2, &before);
     return ERROR_INVALID_PARAMETER;
 }
 
-DWORD readLineRate(int fd, DWORD& rate)
+DWORD ReadLineRate(int fd, DWORD& rate)
 {
     termios2 settings{};
-    if (os::ioctl(fd, TCGETS2, &settings) == -1)
-        return windowsError(errno);
+    if (os::Ioctl(fd, TCGETS2, &settings) == -1)
+        return WindowsError(errno);
     rate = settings.c_ospeed;
     return ERROR_SUCCESS;
 }

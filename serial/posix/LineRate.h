@@ -8,7 +8,7 @@ namespace serial {
 // Both directions at `rate`: under its Bnnn name where termios has one, so that stty and other
 // tools show it, and as BOTHER only for rates without one. ERROR_SUCCESS; ERROR_INVALID_PARAMETER,
 // with the line left as it was, if the driver does not take the rate; or the error.
-DWORD setLineRate(int fd, DWORD rate);
-DWORD readLineRate(int fd, DWORD& rate);
+DWORD SetLineRate(int fd, DWORD rate);
+DWORD ReadLineRate(int fd, DWORD& rate);
 
 }

@@ -17,12 +17,12 @@ constexpr tcflag_t characterSizes[] = {CS5, CS6, CS7, CS8};
 constexpr char standardXonChar = 0x11;
 constexpr char standardXoffChar = 0x13;
 
-void setFlag(tcflag_t& flags, tcflag_t flag, bool on)
+void SetFlag(tcflag_t& flags, tcflag_t flag, bool on)
 {
     flags = on ? flags | flag : flags & ~flag;
 }
 
-BYTE byteSize(const termios& settings)
+BYTE ByteSize(const termios& settings)
 {
     for (BYTE bits = 5; bits <= 8; ++bits)
         if ((settings.c_cflag & CSIZE) == characterSizes[bits - 5])
@@ -30,7 +30,7 @@ BYTE byteSize(const termios& settings)
     return 8;
 }
 
-BYTE parity(const termios& settings)
+BYTE Parity(const termios& settings)
 {
     if (!(settings.c_cflag & PARENB))
         return NOPARITY;
@@ -40,34 +40,34 @@ BYTE parity(const termios& settings)
     return odd ? ODDPARITY : EVENPARITY;
 }
 
-void applyFormat(termios& settings, const DCB& dcb)
+void ApplyFormat(termios& settings, const DCB& dcb)
 {
     settings.c_cflag = (settings.c_cflag & ~CSIZE) | characterSizes[dcb.ByteSize - 5];
-    setFlag(settings.c_cflag, PARENB, dcb.Parity != NOPARITY);
-    setFlag(settings.c_cflag, PARODD, dcb.Parity == ODDPARITY || dcb.Parity == MARKPARITY);
-    setFlag(settings.c_cflag, CMSPAR, dcb.Parity == MARKPARITY || dcb.Parity == SPACEPARITY);
+    SetFlag(settings.c_cflag, PARENB, dcb.Parity != NOPARITY);
+    SetFlag(settings.c_cflag, PARODD, dcb.Parity == ODDPARITY || dcb.Parity == MARKPARITY);
+    SetFlag(settings.c_cflag, CMSPAR, dcb.Parity == MARKPARITY || dcb.Parity == SPACEPARITY);
     // With five data bits, CSTOPB gives the one and a half stop bits Windows asks for.
-    setFlag(settings.c_cflag, CSTOPB, dcb.StopBits != ONESTOPBIT);
-    setFlag(settings.c_iflag, INPCK, dcb.fParity);
+    SetFlag(settings.c_cflag, CSTOPB, dcb.StopBits != ONESTOPBIT);
+    SetFlag(settings.c_iflag, INPCK, dcb.fParity);
 }
 
 // CRTSCTS is both halves of the RTS/CTS handshake; Windows sets them apart, and either asks for it.
-void applyFlowControl(termios& settings, const DCB& dcb)
+void ApplyFlowControl(termios& settings, const DCB& dcb)
 {
-    setFlag(settings.c_cflag, CRTSCTS, dcb.fOutxCtsFlow || dcb.fRtsControl == RTS_CONTROL_HANDSHAKE);
-    setFlag(settings.c_iflag, IXON, dcb.fOutX);
-    setFlag(settings.c_iflag, IXOFF, dcb.fInX);
+    SetFlag(settings.c_cflag, CRTSCTS, dcb.fOutxCtsFlow || dcb.fRtsControl == RTS_CONTROL_HANDSHAKE);
+    SetFlag(settings.c_iflag, IXON, dcb.fOutX);
+    SetFlag(settings.c_iflag, IXOFF, dcb.fInX);
     settings.c_cc[VSTART] = static_cast<cc_t>(dcb.XonChar);
     settings.c_cc[VSTOP] = static_cast<cc_t>(dcb.XoffChar);
 }
 
 }
 
-DWORD makeLineRaw(int fd)
+DWORD MakeLineRaw(int fd)
 {
     termios settings{};
-    if (os::tcgetattr(fd, &settings) == -1)
-        return windowsError(errno);
+    if (os::Tcgetattr(fd, &settings) == -1)
+        return WindowsError(errno);
     settings.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IUCLC | IXON | IXOFF | IXANY |
                           IMAXBEL | INPCK);
     settings.c_oflag &= ~(OPOST | ONLCR | OCRNL | ONOCR | ONLRET);
@@ -75,26 +75,26 @@ DWORD makeLineRaw(int fd)
     settings.c_cflag |= CLOCAL | CREAD;
     settings.c_cc[VMIN] = 0;
     settings.c_cc[VTIME] = 0;
-    if (os::tcsetattr(fd, TCSANOW, &settings) == -1)
-        return windowsError(errno);
+    if (os::Tcsetattr(fd, TCSANOW, &settings) == -1)
+        return WindowsError(errno);
     return ERROR_SUCCESS;
 }
 
 // Windows' rules, including its refusal of XonChar equal to XoffChar, flow control on or off.
-bool isValidDcb(const DCB& dcb)
+bool IsValidDcb(const DCB& dcb)
 {
     return dcb.BaudRate != 0 && dcb.ByteSize >= 5 && dcb.ByteSize <= 8 && dcb.Parity <= SPACEPARITY &&
            dcb.StopBits <= TWOSTOPBITS && !(dcb.StopBits == ONE5STOPBITS && dcb.ByteSize != 5) &&
            !(dcb.StopBits == TWOSTOPBITS && dcb.ByteSize == 5) && dcb.XonChar != dcb.XoffChar;
 }
 
-void applyDcb(termios& settings, const DCB& dcb)
+void ApplyDcb(termios& settings, const DCB& dcb)
 {
-    applyFormat(settings, dcb);
-    applyFlowControl(settings, dcb);
+    ApplyFormat(settings, dcb);
+    ApplyFlowControl(settings, dcb);
 }
 
-DCB describeLine(const termios& settings, DWORD rate)
+DCB DescribeLine(const termios& settings, DWORD rate)
 {
     const bool hardwareFlow = settings.c_cflag & CRTSCTS;
     DCB dcb{};
@@ -107,8 +107,8 @@ DCB describeLine(const termios& settings, DWORD rate)
     dcb.fRtsControl = hardwareFlow ? RTS_CONTROL_HANDSHAKE : RTS_CONTROL_ENABLE;
     dcb.fOutX = (settings.c_iflag & IXON) != 0;
     dcb.fInX = (settings.c_iflag & IXOFF) != 0;
-    dcb.ByteSize = byteSize(settings);
-    dcb.Parity = parity(settings);
+    dcb.ByteSize = ByteSize(settings);
+    dcb.Parity = Parity(settings);
     dcb.StopBits = !(settings.c_cflag & CSTOPB) ? ONESTOPBIT : dcb.ByteSize == 5 ? ONE5STOPBITS : TWOSTOPBITS;
     // A Windows driver refuses equal Xon and Xoff characters, so it always holds two it can use. A
     // tty may be left with both the same (both 0 by a program that zeroed its termios): those are
@@ -119,31 +119,31 @@ DCB describeLine(const termios& settings, DWORD rate)
     return dcb;
 }
 
-DWORD readLineSettings(int fd, DCB& dcb)
+DWORD ReadLineSettings(int fd, DCB& dcb)
 {
     termios settings{};
-    if (os::tcgetattr(fd, &settings) == -1)
-        return windowsError(errno);
+    if (os::Tcgetattr(fd, &settings) == -1)
+        return WindowsError(errno);
     DWORD rate = 0;
-    if (const DWORD error = readLineRate(fd, rate); error != ERROR_SUCCESS)
+    if (const DWORD error = ReadLineRate(fd, rate); error != ERROR_SUCCESS)
         return error;
-    dcb = describeLine(settings, rate);
+    dcb = DescribeLine(settings, rate);
     return ERROR_SUCCESS;
 }
 
 // The rate first: one the driver does not take leaves the whole line as it was.
-DWORD writeLineSettings(int fd, const DCB& dcb)
+DWORD WriteLineSettings(int fd, const DCB& dcb)
 {
-    if (!isValidDcb(dcb))
+    if (!IsValidDcb(dcb))
         return ERROR_INVALID_PARAMETER;
-    if (const DWORD error = setLineRate(fd, dcb.BaudRate); error != ERROR_SUCCESS)
+    if (const DWORD error = SetLineRate(fd, dcb.BaudRate); error != ERROR_SUCCESS)
         return error;
     termios settings{};
-    if (os::tcgetattr(fd, &settings) == -1)
-        return windowsError(errno);
-    applyDcb(settings, dcb);
-    if (os::tcsetattr(fd, TCSANOW, &settings) == -1)
-        return windowsError(errno);
+    if (os::Tcgetattr(fd, &settings) == -1)
+        return WindowsError(errno);
+    ApplyDcb(settings, dcb);
+    if (os::Tcsetattr(fd, TCSANOW, &settings) == -1)
+        return WindowsError(errno);
     return ERROR_SUCCESS;
 }
 

@@ -10,17 +10,17 @@ namespace serial {
 // Makes the line raw as a Windows port is: every byte passes both ways unchanged, nothing
 // echoed, translated or turned into a signal; reads time themselves (VMIN and VTIME 0).
 // Keeps the data format and flow control the driver has. ERROR_SUCCESS or the error.
-DWORD makeLineRaw(int fd);
+DWORD MakeLineRaw(int fd);
 
 // Whether SetCommState may apply the DCB: a rate, 5 to 8 data bits, a known parity and stop
 // bits, in a combination Windows allows.
-bool isValidDcb(const DCB& dcb);
+bool IsValidDcb(const DCB& dcb);
 
 // The DCB's data format and flow control onto termios flags, and back; the rate goes its own way.
-void applyDcb(termios& settings, const DCB& dcb);
-DCB describeLine(const termios& settings, DWORD rate);
+void ApplyDcb(termios& settings, const DCB& dcb);
+DCB DescribeLine(const termios& settings, DWORD rate);
 
-DWORD readLineSettings(int fd, DCB& dcb);
-DWORD writeLineSettings(int fd, const DCB& dcb);
+DWORD ReadLineSettings(int fd, DCB& dcb);
+DWORD WriteLineSettings(int fd, const DCB& dcb);
 
 }

@@ -24,7 +24,7 @@ namespace serial {
 class Port : public HandleObject {
 public:
     // Opens the device for exclusive use with its line raw; the Windows error if that fails.
-    static std::variant<std::shared_ptr<Port>, DWORD> open(const std::string& devicePath);
+    static std::variant<std::shared_ptr<Port>, DWORD> Open(const std::string& devicePath);
 
     Port(int device, int wake);
     // Only a port that never reached the handle table is destroyed unclosed; it is closed then.
@@ -35,22 +35,22 @@ public:
     // Ends every outstanding operation (ERROR_OPERATION_ABORTED) and releases the device; nothing
     // more is taken off the line once it has begun, and nothing is written into the callers'
     // buffers or OVERLAPPED records once it returns.
-    void close() override;
+    void Close() override;
 
-    int device() const { return deviceFd; }
-    COMMTIMEOUTS timeouts();
-    void setTimeouts(const COMMTIMEOUTS& timeouts);
+    int Device() const { return deviceFd; }
+    COMMTIMEOUTS Timeouts();
+    void SetTimeouts(const COMMTIMEOUTS& timeouts);
 
     // ReadFile and WriteFile: TRUE if done at once, else FALSE with ERROR_IO_PENDING (outstanding)
     // or another error (failed, nothing outstanding). As on Windows, a read's bytes reach the
     // caller's buffer only when it succeeds: a read that ends otherwise leaves the buffer alone,
     // and its bytes are lost.
-    BOOL read(void* buffer, DWORD size, DWORD* bytesRead, OVERLAPPED* overlapped);
-    BOOL write(const void* bytes, DWORD size, DWORD* bytesWritten, OVERLAPPED* overlapped);
+    BOOL Read(void* buffer, DWORD size, DWORD* bytesRead, OVERLAPPED* overlapped);
+    BOOL Write(const void* bytes, DWORD size, DWORD* bytesWritten, OVERLAPPED* overlapped);
     // The outcome of an operation, waiting for it up to `milliseconds` (INFINITE: without limit).
-    BOOL result(OVERLAPPED* overlapped, DWORD* bytesTransferred, DWORD milliseconds);
+    BOOL Result(OVERLAPPED* overlapped, DWORD* bytesTransferred, DWORD milliseconds);
     // Ends the outstanding operations on `overlapped`, or all of them if it is null.
-    BOOL cancel(OVERLAPPED* overlapped);
+    BOOL Cancel(OVERLAPPED* overlapped);
 
 private:
     struct PendingRead {
@@ -70,33 +70,33 @@ private:
         DWORD count;
     };
     // All members below and everything the driver does are under `mutex`, except the poll.
-    bool isPending(const OVERLAPPED* overlapped) const;
-    void finish(OVERLAPPED* overlapped, DWORD error, DWORD count);
+    bool IsPending(const OVERLAPPED* overlapped) const;
+    void Finish(OVERLAPPED* overlapped, DWORD error, DWORD count);
     // Ends the operations on `overlapped` (all if null) with `error`; false if there were none.
-    bool endOperations(const OVERLAPPED* overlapped, DWORD error);
+    bool EndOperations(const OVERLAPPED* overlapped, DWORD error);
     // Takes from the device what the read still needs, and no more: ERROR_SUCCESS (whether or
     // not there was anything), or the error that shows the device has gone.
-    DWORD takeFromDevice(PendingRead& read);
+    DWORD TakeFromDevice(PendingRead& read);
     // Writes bytes[count..size) until the device takes no more, advancing count: ERROR_SUCCESS,
     // or the error that shows the device has gone.
-    DWORD sendBytes(const char* bytes, DWORD size, DWORD& count);
+    DWORD SendBytes(const char* bytes, DWORD size, DWORD& count);
     // The device has gone: the read in progress completes with what it gathered, every other
     // operation fails, and so does every later one.
-    void deviceGone(DWORD error);
-    void wakeDriver();
+    void DeviceGone(DWORD error);
+    void WakeDriver();
 
     // PortDriver.cpp: the thread that completes outstanding operations.
-    void drive();
-    pollfd devicePoll() const;
-    int pollTimeout();
-    void serviceDevice(short events);
-    void serveRead(bool hungUp);
-    void sendWrites();
-    void expireReads();
+    void Drive();
+    pollfd DevicePoll() const;
+    int PollTimeout();
+    void ServiceDevice(short events);
+    void ServeRead(bool hungUp);
+    void SendWrites();
+    void ExpireReads();
     // The read in progress succeeds with what it has taken.
-    void finishFrontRead();
+    void FinishFrontRead();
     // The first read, which is the one in progress; its time-outs count from when it became so.
-    PendingRead& activeRead();
+    PendingRead& ActiveRead();
 
     const int deviceFd;
     // An eventfd that wakes the driver's poll when operations are added or ended.

@@ -10,68 +10,68 @@
 
 namespace serial {
 
-Port::Port(int device, int wake) : deviceFd(device), wakeFd(wake), driver(os::startThread([this] { drive(); })) {}
+Port::Port(int device, int wake) : deviceFd(device), wakeFd(wake), driver(os::StartThread([this] { Drive(); })) {}
 
 Port::~Port()
 {
     if (driver.joinable())
-        close();
+        Close();
 }
 
-void Port::close()
+void Port::Close()
 {
     {
         std::lock_guard lock(mutex);
         closing = true;
-        endOperations(nullptr, ERROR_OPERATION_ABORTED);
+        EndOperations(nullptr, ERROR_OPERATION_ABORTED);
     }
-    wakeDriver();
+    WakeDriver();
     driver.join();
-    os::close(wakeFd);
-    os::close(deviceFd);
+    os::Close(wakeFd);
+    os::Close(deviceFd);
 }
 
-void Port::wakeDriver()
+void Port::WakeDriver()
 {
     const std::uint64_t one = 1;
-    os::write(wakeFd, &one, sizeof one);
+    os::Write(wakeFd, &one, sizeof one);
 }
 
-void Port::deviceGone(DWORD error)
+void Port::DeviceGone(DWORD error)
 {
     if (goneError == ERROR_SUCCESS)
         goneError = error;
     if (!reads.empty())
-        finishFrontRead();
-    endOperations(nullptr, goneError);
+        FinishFrontRead();
+    EndOperations(nullptr, goneError);
 }
 
-void Port::drive()
+void Port::Drive()
 {
     std::unique_lock lock(mutex);
     while (!closing) {
-        pollfd watched[2] = {devicePoll(), {wakeFd, POLLIN, 0}};
-        const int timeout = pollTimeout();
+        pollfd watched[2] = {DevicePoll(), {wakeFd, POLLIN, 0}};
+        const int timeout = PollTimeout();
         lock.unlock();
-        const int ready = os::poll(watched, 2, timeout);
+        const int ready = os::Poll(watched, 2, timeout);
         const int pollError = errno;
         if (ready > 0 && (watched[1].revents & POLLIN)) {
             std::uint64_t wakes;
-            os::read(wakeFd, &wakes, sizeof wakes);
+            os::Read(wakeFd, &wakes, sizeof wakes);
         }
         lock.lock();
         if (ready == -1)
-            deviceGone(windowsError(pollError));
+            DeviceGone(WindowsError(pollError));
         else
-            serviceDevice(watched[0].revents);
-        expireReads();
+            ServiceDevice(watched[0].revents);
+        ExpireReads();
     }
 }
 
 // The device is watched for input only while a read waits for it, and for nothing once it has
 // gone, since after a hang-up poll reports POLLHUP at once, every time, and watching it then
 // would spin.
-pollfd Port::devicePoll() const
+pollfd Port::DevicePoll() const
 {
     short events = 0;
     if (!reads.empty())
@@ -82,12 +82,12 @@ pollfd Port::devicePoll() const
     return {watched ? deviceFd : -1, events, 0};
 }
 
-int Port::pollTimeout()
+int Port::PollTimeout()
 {
     if (reads.empty())
         return -1;
-    const PendingRead& read = activeRead();
-    const auto deadline = readDeadline(read.timeouts, read.size, *read.startedAt, read.lastByteAt);
+    const PendingRead& read = ActiveRead();
+    const auto deadline = ReadDeadline(read.timeouts, read.size, *read.startedAt, read.lastByteAt);
     if (!deadline)
         return -1;
     // Rounded up, so that the poll does not end just before the deadline and go round again.
@@ -95,64 +95,64 @@ int Port::pollTimeout()
     return left > 0 ? static_cast<int>(std::min<std::int64_t>(left, INT32_MAX)) : 0;
 }
 
-void Port::serviceDevice(short events)
+void Port::ServiceDevice(short events)
 {
     const bool hungUp = events & (POLLHUP | POLLERR);
     if (!reads.empty() && (hungUp || (events & POLLIN)))
-        serveRead(hungUp);
+        ServeRead(hungUp);
     if (!writes.empty() && (hungUp || (events & POLLOUT)))
-        sendWrites();
+        SendWrites();
 }
 
-void Port::serveRead(bool hungUp)
+void Port::ServeRead(bool hungUp)
 {
-    PendingRead& read = activeRead();
+    PendingRead& read = ActiveRead();
     const DWORD before = read.count;
-    if (const DWORD error = takeFromDevice(read); error != ERROR_SUCCESS)
-        deviceGone(error);
+    if (const DWORD error = TakeFromDevice(read); error != ERROR_SUCCESS)
+        DeviceGone(error);
     else if (read.count == read.size)
-        finishFrontRead();
+        FinishFrontRead();
     else if (read.count == before && hungUp)
         // With VMIN 0 a read that finds nothing returns 0; only after a hang-up is it the end.
-        deviceGone(ERROR_DEVICE_NOT_CONNECTED);
+        DeviceGone(ERROR_DEVICE_NOT_CONNECTED);
 }
 
-void Port::sendWrites()
+void Port::SendWrites()
 {
     while (!writes.empty()) {
         PendingWrite& write = writes.front();
         const DWORD size = static_cast<DWORD>(write.bytes.size());
-        if (const DWORD error = sendBytes(write.bytes.data(), size, write.count); error != ERROR_SUCCESS) {
-            deviceGone(error);
+        if (const DWORD error = SendBytes(write.bytes.data(), size, write.count); error != ERROR_SUCCESS) {
+            DeviceGone(error);
             return;
         }
         if (write.count < size)
             return;
-        finish(write.overlapped, ERROR_SUCCESS, write.count);
+        Finish(write.overlapped, ERROR_SUCCESS, write.count);
         writes.pop_front();
     }
 }
 
-void Port::expireReads()
+void Port::ExpireReads()
 {
     while (!reads.empty()) {
-        const PendingRead& read = activeRead();
-        const auto deadline = readDeadline(read.timeouts, read.size, *read.startedAt, read.lastByteAt);
+        const PendingRead& read = ActiveRead();
+        const auto deadline = ReadDeadline(read.timeouts, read.size, *read.startedAt, read.lastByteAt);
         if (!deadline || Clock::now() < *deadline)
             return;
-        finishFrontRead();
+        FinishFrontRead();
     }
 }
 
-void Port::finishFrontRead()
+void Port::FinishFrontRead()
 {
     PendingRead& read = reads.front();
     std::copy_n(read.bytes.data(), read.count, read.buffer);
-    finish(read.overlapped, ERROR_SUCCESS, read.count);
+    Finish(read.overlapped, ERROR_SUCCESS, read.count);
     reads.pop_front();
 }
 
-Port::PendingRead& Port::activeRead()
+Port::PendingRead& Port::ActiveRead()
 {
     PendingRead& read = reads.front();
     if (!read.startedAt)

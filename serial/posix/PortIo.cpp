@@ -19,13 +19,13 @@ constexpr ULONG_PTR statusPending = 0x103;
 
 }
 
-COMMTIMEOUTS Port::timeouts()
+COMMTIMEOUTS Port::Timeouts()
 {
     std::lock_guard lock(mutex);
     return timeoutsInForce;
 }
 
-void Port::setTimeouts(const COMMTIMEOUTS& timeouts)
+void Port::SetTimeouts(const COMMTIMEOUTS& timeouts)
 {
     std::lock_guard lock(mutex);
     timeoutsInForce = timeouts;
@@ -35,25 +35,25 @@ void Port::setTimeouts(const COMMTIMEOUTS& timeouts)
 // return with whatever is there. Reads are served in the order they were made: only the first
 // may take bytes at once. Bytes that were waiting count as come when the read started, for its
 // interval time-out.
-BOOL Port::read(void* buffer, DWORD size, DWORD* bytesRead, OVERLAPPED* overlapped)
+BOOL Port::Read(void* buffer, DWORD size, DWORD* bytesRead, OVERLAPPED* overlapped)
 {
     std::lock_guard lock(mutex);
     if (closing)
-        return fail(ERROR_INVALID_HANDLE);
+        return Fail(ERROR_INVALID_HANDLE);
     if (goneError != ERROR_SUCCESS)
-        return fail(ERROR_DEVICE_NOT_CONNECTED);
-    resetEvent(overlapped->hEvent);
+        return Fail(ERROR_DEVICE_NOT_CONNECTED);
+    ResetOverlappedEvent(overlapped->hEvent);
     PendingRead read{overlapped, static_cast<char*>(buffer), size, 0, timeoutsInForce, {}, {},
                      std::vector<char>(size)};
     if (reads.empty()) {
         read.startedAt = Clock::now();
-        if (const DWORD error = takeFromDevice(read); error != ERROR_SUCCESS) {
-            deviceGone(error);
-            return fail(error);
+        if (const DWORD error = TakeFromDevice(read); error != ERROR_SUCCESS) {
+            DeviceGone(error);
+            return Fail(error);
         }
-        if (read.count == read.size || readReturnsAtOnce(read.timeouts)) {
+        if (read.count == read.size || ReadReturnsAtOnce(read.timeouts)) {
             std::copy_n(read.bytes.data(), read.count, read.buffer);
-            finish(overlapped, ERROR_SUCCESS, read.count);
+            Finish(overlapped, ERROR_SUCCESS, read.count);
             if (bytesRead)
                 *bytesRead = read.count;
             return TRUE;
@@ -61,17 +61,17 @@ BOOL Port::read(void* buffer, DWORD size, DWORD* bytesRead, OVERLAPPED* overlapp
     }
     overlapped->Internal = statusPending;
     reads.push_back(std::move(read));
-    wakeDriver();
-    return fail(ERROR_IO_PENDING);
+    WakeDriver();
+    return Fail(ERROR_IO_PENDING);
 }
 
-DWORD Port::takeFromDevice(PendingRead& read)
+DWORD Port::TakeFromDevice(PendingRead& read)
 {
     if (read.count == read.size)
         return ERROR_SUCCESS;
-    const ssize_t got = os::read(deviceFd, read.bytes.data() + read.count, read.size - read.count);
+    const ssize_t got = os::Read(deviceFd, read.bytes.data() + read.count, read.size - read.count);
     if (got == -1 && errno != EAGAIN)
-        return windowsError(errno);
+        return WindowsError(errno);
     if (got > 0) {
         read.count += static_cast<DWORD>(got);
         read.lastByteAt = Clock::now();
@@ -79,24 +79,24 @@ DWORD Port::takeFromDevice(PendingRead& read)
     return ERROR_SUCCESS;
 }
 
-BOOL Port::write(const void* bytes, DWORD size, DWORD* bytesWritten, OVERLAPPED* overlapped)
+BOOL Port::Write(const void* bytes, DWORD size, DWORD* bytesWritten, OVERLAPPED* overlapped)
 {
     std::lock_guard lock(mutex);
     if (closing)
-        return fail(ERROR_INVALID_HANDLE);
+        return Fail(ERROR_INVALID_HANDLE);
     if (goneError != ERROR_SUCCESS)
-        return fail(ERROR_DEVICE_NOT_CONNECTED);
-    resetEvent(overlapped->hEvent);
+        return Fail(ERROR_DEVICE_NOT_CONNECTED);
+    ResetOverlappedEvent(overlapped->hEvent);
     const char* const first = static_cast<const char*>(bytes);
     PendingWrite write{overlapped, {}, 0};
     // Writes go out in the order they were made: only the first may start at once.
     if (writes.empty()) {
-        if (const DWORD error = sendBytes(first, size, write.count); error != ERROR_SUCCESS) {
-            deviceGone(error);
-            return fail(error);
+        if (const DWORD error = SendBytes(first, size, write.count); error != ERROR_SUCCESS) {
+            DeviceGone(error);
+            return Fail(error);
         }
         if (write.count == size) {
-            finish(overlapped, ERROR_SUCCESS, size);
+            Finish(overlapped, ERROR_SUCCESS, size);
             if (bytesWritten)
                 *bytesWritten = size;
             return TRUE;
@@ -105,49 +105,49 @@ BOOL Port::write(const void* bytes, DWORD size, DWORD* bytesWritten, OVERLAPPED*
     write.bytes.assign(first, first + size);
     overlapped->Internal = statusPending;
     writes.push_back(std::move(write));
-    wakeDriver();
-    return fail(ERROR_IO_PENDING);
+    WakeDriver();
+    return Fail(ERROR_IO_PENDING);
 }
 
-DWORD Port::sendBytes(const char* bytes, DWORD size, DWORD& count)
+DWORD Port::SendBytes(const char* bytes, DWORD size, DWORD& count)
 {
     while (count < size) {
-        const ssize_t sent = os::write(deviceFd, bytes + count, size - count);
+        const ssize_t sent = os::Write(deviceFd, bytes + count, size - count);
         if (sent > 0)
             count += static_cast<DWORD>(sent);
         else if (sent == 0 || errno == EAGAIN)
             return ERROR_SUCCESS;
         else
-            return windowsError(errno);
+            return WindowsError(errno);
     }
     return ERROR_SUCCESS;
 }
 
-BOOL Port::result(OVERLAPPED* overlapped, DWORD* bytesTransferred, DWORD milliseconds)
+BOOL Port::Result(OVERLAPPED* overlapped, DWORD* bytesTransferred, DWORD milliseconds)
 {
     std::unique_lock lock(mutex);
-    const auto done = [&] { return !isPending(overlapped); };
+    const auto done = [&] { return !IsPending(overlapped); };
     if (milliseconds == INFINITE)
         finished.wait(lock, done);
     else if (!finished.wait_for(lock, std::chrono::milliseconds(milliseconds), done))
-        return fail(milliseconds == 0 ? ERROR_IO_INCOMPLETE : WAIT_TIMEOUT);
+        return Fail(milliseconds == 0 ? ERROR_IO_INCOMPLETE : WAIT_TIMEOUT);
     if (bytesTransferred)
         *bytesTransferred = static_cast<DWORD>(overlapped->InternalHigh);
     if (overlapped->Internal != ERROR_SUCCESS)
-        return fail(static_cast<DWORD>(overlapped->Internal));
+        return Fail(static_cast<DWORD>(overlapped->Internal));
     return TRUE;
 }
 
-BOOL Port::cancel(OVERLAPPED* overlapped)
+BOOL Port::Cancel(OVERLAPPED* overlapped)
 {
     std::lock_guard lock(mutex);
-    if (!endOperations(overlapped, ERROR_OPERATION_ABORTED))
-        return fail(ERROR_NOT_FOUND);
-    wakeDriver();
+    if (!EndOperations(overlapped, ERROR_OPERATION_ABORTED))
+        return Fail(ERROR_NOT_FOUND);
+    WakeDriver();
     return TRUE;
 }
 
-bool Port::endOperations(const OVERLAPPED* overlapped, DWORD error)
+bool Port::EndOperations(const OVERLAPPED* overlapped, DWORD error)
 {
     const auto end = [&](auto& queue) {
         bool found = false;
@@ -156,7 +156,7 @@ bool Port::endOperations(const OVERLAPPED* overlapped, DWORD error)
                 ++it;
                 continue;
             }
-            finish(it->overlapped, error, it->count);
+            Finish(it->overlapped, error, it->count);
             it = queue.erase(it);
             found = true;
         }
@@ -167,17 +167,17 @@ bool Port::endOperations(const OVERLAPPED* overlapped, DWORD error)
     return endedReads || endedWrites;
 }
 
-bool Port::isPending(const OVERLAPPED* overlapped) const
+bool Port::IsPending(const OVERLAPPED* overlapped) const
 {
     const auto uses = [overlapped](const auto& operation) { return operation.overlapped == overlapped; };
     return std::any_of(reads.begin(), reads.end(), uses) || std::any_of(writes.begin(), writes.end(), uses);
 }
 
-void Port::finish(OVERLAPPED* overlapped, DWORD error, DWORD count)
+void Port::Finish(OVERLAPPED* overlapped, DWORD error, DWORD count)
 {
     overlapped->Internal = error;
     overlapped->InternalHigh = count;
-    setEvent(overlapped->hEvent);
+    SetOverlappedEvent(overlapped->hEvent);
     finished.notify_all();
 }
 
@@ -187,13 +187,13 @@ namespace {
 
 // Every port is opened for overlapped use, so each read and write needs its OVERLAPPED.
 template <typename Action>
-BOOL onPort(HANDLE file, OVERLAPPED* overlapped, Action action)
+BOOL WithPort(HANDLE file, OVERLAPPED* overlapped, Action action)
 {
-    const auto port = serial::findHandle<serial::Port>(file);
+    const auto port = serial::FindHandle<serial::Port>(file);
     if (!port)
-        return serial::fail(ERROR_INVALID_HANDLE);
+        return serial::Fail(ERROR_INVALID_HANDLE);
     if (!overlapped)
-        return serial::fail(ERROR_INVALID_PARAMETER);
+        return serial::Fail(ERROR_INVALID_PARAMETER);
     return action(*port);
 }
 
@@ -203,16 +203,16 @@ BOOL ReadFile(HANDLE file, void* buffer, DWORD bytesToRead, DWORD* bytesRead, OV
 {
     if (bytesRead)
         *bytesRead = 0;
-    return onPort(file, overlapped,
-                  [&](serial::Port& port) { return port.read(buffer, bytesToRead, bytesRead, overlapped); });
+    return WithPort(file, overlapped,
+                  [&](serial::Port& port) { return port.Read(buffer, bytesToRead, bytesRead, overlapped); });
 }
 
 BOOL WriteFile(HANDLE file, const void* buffer, DWORD bytesToWrite, DWORD* bytesWritten, OVERLAPPED* overlapped)
 {
     if (bytesWritten)
         *bytesWritten = 0;
-    return onPort(file, overlapped,
-                  [&](serial::Port& port) { return port.write(buffer, bytesToWrite, bytesWritten, overlapped); });
+    return WithPort(file, overlapped,
+                  [&](serial::Port& port) { return port.Write(buffer, bytesToWrite, bytesWritten, overlapped); });
 }
 
 BOOL GetOverlappedResult(HANDLE file, OVERLAPPED* overlapped, DWORD* bytesTransferred, BOOL wait)
@@ -222,14 +222,14 @@ BOOL GetOverlappedResult(HANDLE file, OVERLAPPED* overlapped, DWORD* bytesTransf
 
 BOOL GetOverlappedResultEx(HANDLE file, OVERLAPPED* overlapped, DWORD* bytesTransferred, DWORD milliseconds, BOOL)
 {
-    return onPort(file, overlapped,
-                  [&](serial::Port& port) { return port.result(overlapped, bytesTransferred, milliseconds); });
+    return WithPort(file, overlapped,
+                  [&](serial::Port& port) { return port.Result(overlapped, bytesTransferred, milliseconds); });
 }
 
 BOOL CancelIoEx(HANDLE file, OVERLAPPED* overlapped)
 {
-    const auto port = serial::findHandle<serial::Port>(file);
+    const auto port = serial::FindHandle<serial::Port>(file);
     if (!port)
-        return serial::fail(ERROR_INVALID_HANDLE);
-    return port->cancel(overlapped);
+        return serial::Fail(ERROR_INVALID_HANDLE);
+    return port->Cancel(overlapped);
 }

@@ -28,12 +28,12 @@ constexpr unsigned highestPort = 255;
 
 constexpr std::string_view devicePrefix = R"(\\.\)";
 
-bool startsWithComIgnoringCase(std::string_view name)
+bool StartsWithComIgnoringCase(std::string_view name)
 {
     return name.size() >= 3 && (name[0] | 0x20) == 'c' && (name[1] | 0x20) == 'o' && (name[2] | 0x20) == 'm';
 }
 
-std::string environment(const char* name)
+std::string Environment(const char* name)
 {
     const char* value = std::getenv(name);
     return value ? value : "";
@@ -41,12 +41,12 @@ std::string environment(const char* name)
 
 }
 
-std::optional<unsigned> comPortNumber(std::string_view name)
+std::optional<unsigned> ComPortNumber(std::string_view name)
 {
     if (!name.starts_with(devicePrefix))
         return std::nullopt;
     name.remove_prefix(devicePrefix.size());
-    if (!startsWithComIgnoringCase(name))
+    if (!StartsWithComIgnoringCase(name))
         return std::nullopt;
     const std::string_view digits = name.substr(3);
     if (digits.empty() || digits.size() > 3 || digits[0] == '0')
@@ -60,7 +60,7 @@ std::optional<unsigned> comPortNumber(std::string_view name)
     return number <= highestPort ? std::optional(number) : std::nullopt;
 }
 
-std::string builtInDevicePath(unsigned port)
+std::string BuiltInDevicePath(unsigned port)
 {
     for (const DeviceRange& range : builtInRanges)
         if (port >= range.firstPort && port <= range.lastPort)
@@ -68,26 +68,26 @@ std::string builtInDevicePath(unsigned port)
     return "";
 }
 
-std::string portMapDirectory()
+std::string PortMapDirectory()
 {
-    if (const std::string ports = environment("COMLINE_PORTS"); !ports.empty())
+    if (const std::string ports = Environment("COMLINE_PORTS"); !ports.empty())
         return ports;
-    std::string config = environment("XDG_CONFIG_HOME");
+    std::string config = Environment("XDG_CONFIG_HOME");
     if (config.empty())
-        config = environment("HOME") + "/.config";
+        config = Environment("HOME") + "/.config";
     return config + "/comline/ports";
 }
 
-std::string devicePathForName(std::string_view name)
+std::string DevicePathForName(std::string_view name)
 {
-    const std::optional<unsigned> port = comPortNumber(name);
+    const std::optional<unsigned> port = ComPortNumber(name);
     if (!port)
         return "";
-    const std::filesystem::path entry = std::filesystem::path(portMapDirectory()) / ("COM" + std::to_string(*port));
+    const std::filesystem::path entry = std::filesystem::path(PortMapDirectory()) / ("COM" + std::to_string(*port));
     std::error_code error;
     if (std::filesystem::exists(std::filesystem::symlink_status(entry, error)))
         return entry.string();
-    return builtInDevicePath(*port);
+    return BuiltInDevicePath(*port);
 }
 
 }

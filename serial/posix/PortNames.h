@@ -9,18 +9,18 @@ namespace serial {
 
 // The port number, 1 to 255, in "\\.\COM<n>" ("com" in any case; no leading zero), or none for
 // any other name, COM0 and COM256 included.
-std::optional<unsigned> comPortNumber(std::string_view name);
+std::optional<unsigned> ComPortNumber(std::string_view name);
 
 // The built-in mapping, used when the port map has no entry: COM1-COM4 = /dev/ttyS0-3,
 // COM5-COM36 = /dev/ttyUSB0-31, COM37-COM68 = /dev/ttyACM0-31, COM69-COM96 = /dev/ttyS4-31.
 // Empty for any other number.
-std::string builtInDevicePath(unsigned port);
+std::string BuiltInDevicePath(unsigned port);
 
 // The port map: $COMLINE_PORTS if set, else ${XDG_CONFIG_HOME:-$HOME/.config}/comline/ports.
-std::string portMapDirectory();
+std::string PortMapDirectory();
 
 // The device path for a port name: the port map's entry COM<n> if there is one (a symlink to
 // the device), else the built-in mapping. Empty if the name stands for no port.
-std::string devicePathForName(std::string_view name);
+std::string DevicePathForName(std::string_view name);
 
 }

@@ -19,46 +19,46 @@ namespace {
 
 // Only a character device is opened: a name that leads to a regular file, a directory or a
 // pipe is no port, and opening it could have effects of its own.
-DWORD checkIsDevice(const std::string& devicePath)
+DWORD CheckIsDevice(const std::string& devicePath)
 {
     struct stat status {};
-    if (os::stat(devicePath.c_str(), &status) == -1)
-        return windowsError(errno);
+    if (os::Stat(devicePath.c_str(), &status) == -1)
+        return WindowsError(errno);
     return S_ISCHR(status.st_mode) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
 }
 
 // A COM port on Windows is never shared. flock keeps out every other handle, root's included,
 // which TIOCEXCL does not.
-DWORD takeDevice(int fd)
+DWORD TakeDevice(int fd)
 {
-    if (os::flock(fd, LOCK_EX | LOCK_NB) == -1)
-        return windowsError(errno);
-    return makeLineRaw(fd);
+    if (os::Flock(fd, LOCK_EX | LOCK_NB) == -1)
+        return WindowsError(errno);
+    return MakeLineRaw(fd);
 }
 
 }
 
-std::variant<std::shared_ptr<Port>, DWORD> Port::open(const std::string& devicePath)
+std::variant<std::shared_ptr<Port>, DWORD> Port::Open(const std::string& devicePath)
 {
-    if (const DWORD error = checkIsDevice(devicePath); error != ERROR_SUCCESS)
+    if (const DWORD error = CheckIsDevice(devicePath); error != ERROR_SUCCESS)
         return error;
-    const int device = os::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int device = os::Open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (device == -1)
-        return windowsError(errno);
-    DWORD error = takeDevice(device);
-    const int wake = error == ERROR_SUCCESS ? os::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC) : -1;
+        return WindowsError(errno);
+    DWORD error = TakeDevice(device);
+    const int wake = error == ERROR_SUCCESS ? os::Eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC) : -1;
     if (error == ERROR_SUCCESS && wake == -1)
-        error = windowsError(errno);
+        error = WindowsError(errno);
     if (error != ERROR_SUCCESS) {
-        os::close(device);
+        os::Close(device);
         return error;
     }
     try {
         return std::make_shared<Port>(device, wake);
     } catch (const std::exception&) {
         // No thread for the port, or no memory: closing the descriptors releases the lock too.
-        os::close(wake);
-        os::close(device);
+        os::Close(wake);
+        os::Close(device);
         return ERROR_NOT_ENOUGH_MEMORY;
     }
 }
@@ -70,24 +70,24 @@ std::variant<std::shared_ptr<Port>, DWORD> Port::open(const std::string& deviceP
 HANDLE CreateFileA(LPCSTR fileName, DWORD, DWORD, void*, DWORD creationDisposition, DWORD, HANDLE)
 {
     if (creationDisposition != OPEN_EXISTING) {
-        serial::fail(ERROR_INVALID_PARAMETER);
+        serial::Fail(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
-    const std::string devicePath = fileName ? serial::devicePathForName(fileName) : "";
+    const std::string devicePath = fileName ? serial::DevicePathForName(fileName) : "";
     if (devicePath.empty()) {
-        serial::fail(ERROR_FILE_NOT_FOUND);
+        serial::Fail(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    auto opened = serial::Port::open(devicePath);
+    auto opened = serial::Port::Open(devicePath);
     if (const DWORD* error = std::get_if<DWORD>(&opened)) {
-        serial::fail(*error);
+        serial::Fail(*error);
         return INVALID_HANDLE_VALUE;
     }
     try {
-        return serial::addHandle(std::move(std::get<std::shared_ptr<serial::Port>>(opened)));
+        return serial::AddHandle(std::move(std::get<std::shared_ptr<serial::Port>>(opened)));
     } catch (const std::bad_alloc&) {
         // The port, never in the table, closes itself as it goes.
-        serial::fail(ERROR_NOT_ENOUGH_MEMORY);
+        serial::Fail(ERROR_NOT_ENOUGH_MEMORY);
         return INVALID_HANDLE_VALUE;
     }
 }

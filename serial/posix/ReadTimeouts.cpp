@@ -12,13 +12,13 @@ constexpr std::uint64_t longestTotal = 1'000'000'000'000;
 
 }
 
-bool readReturnsAtOnce(const COMMTIMEOUTS& timeouts)
+bool ReadReturnsAtOnce(const COMMTIMEOUTS& timeouts)
 {
     return timeouts.ReadIntervalTimeout == MAXDWORD && timeouts.ReadTotalTimeoutMultiplier == 0 &&
            timeouts.ReadTotalTimeoutConstant == 0;
 }
 
-std::optional<Clock::time_point> readDeadline(const COMMTIMEOUTS& timeouts, DWORD size, Clock::time_point startedAt,
+std::optional<Clock::time_point> ReadDeadline(const COMMTIMEOUTS& timeouts, DWORD size, Clock::time_point startedAt,
                                               std::optional<Clock::time_point> lastByteAt)
 {
     using std::chrono::milliseconds;

@@ -34,10 +34,10 @@ const SystemCalls realCalls{
 // Driver threads read the table while a test may swap it, hence atomic.
 std::atomic<const SystemCalls*> callsInForce{&realCalls};
 
-const SystemCalls& calls() { return *callsInForce.load(); }
+const SystemCalls& Calls() { return *callsInForce.load(); }
 
 template <typename Call>
-auto retried(Call call)
+auto Retried(Call call)
 {
     for (;;) {
         auto result = call();
@@ -48,71 +48,71 @@ auto retried(Call call)
 
 }
 
-const SystemCalls& realSystemCalls() { return realCalls; }
+const SystemCalls& RealSystemCalls() { return realCalls; }
 
-void useSystemCalls(const SystemCalls& replacement) { callsInForce.store(&replacement); }
+void UseSystemCalls(const SystemCalls& replacement) { callsInForce.store(&replacement); }
 
 namespace os {
 
-int open(const char* path, int flags)
+int Open(const char* path, int flags)
 {
-    return retried([&] { return calls().open(path, flags); });
+    return Retried([&] { return Calls().open(path, flags); });
 }
 
 // Linux releases the descriptor even when close reports EINTR; closing again could close a
 // descriptor another thread has just been given, so an interrupted close counts as done.
-int close(int fd)
+int Close(int fd)
 {
-    const int result = calls().close(fd);
+    const int result = Calls().close(fd);
     return result == -1 && errno == EINTR ? 0 : result;
 }
 
-ssize_t read(int fd, void* buffer, std::size_t count)
+ssize_t Read(int fd, void* buffer, std::size_t count)
 {
-    return retried([&] { return calls().read(fd, buffer, count); });
+    return Retried([&] { return Calls().read(fd, buffer, count); });
 }
 
-ssize_t write(int fd, const void* buffer, std::size_t count)
+ssize_t Write(int fd, const void* buffer, std::size_t count)
 {
-    return retried([&] { return calls().write(fd, buffer, count); });
+    return Retried([&] { return Calls().write(fd, buffer, count); });
 }
 
-int poll(pollfd* fds, nfds_t count, int timeoutMs)
+int Poll(pollfd* fds, nfds_t count, int timeoutMs)
 {
-    return retried([&] { return calls().poll(fds, count, timeoutMs); });
+    return Retried([&] { return Calls().poll(fds, count, timeoutMs); });
 }
 
-int ioctl(int fd, unsigned long request, void* argument)
+int Ioctl(int fd, unsigned long request, void* argument)
 {
-    return retried([&] { return calls().ioctl(fd, request, argument); });
+    return Retried([&] { return Calls().ioctl(fd, request, argument); });
 }
 
-int flock(int fd, int operation)
+int Flock(int fd, int operation)
 {
-    return retried([&] { return calls().flock(fd, operation); });
+    return Retried([&] { return Calls().flock(fd, operation); });
 }
 
-int stat(const char* path, struct stat* status)
+int Stat(const char* path, struct stat* status)
 {
-    return retried([&] { return calls().stat(path, status); });
+    return Retried([&] { return Calls().stat(path, status); });
 }
 
-int tcgetattr(int fd, termios* settings)
+int Tcgetattr(int fd, termios* settings)
 {
-    return retried([&] { return calls().tcgetattr(fd, settings); });
+    return Retried([&] { return Calls().tcgetattr(fd, settings); });
 }
 
-int tcsetattr(int fd, int when, const termios* settings)
+int Tcsetattr(int fd, int when, const termios* settings)
 {
-    return retried([&] { return calls().tcsetattr(fd, when, settings); });
+    return Retried([&] { return Calls().tcsetattr(fd, when, settings); });
 }
 
-int eventfd(unsigned initialValue, int flags)
+int Eventfd(unsigned initialValue, int flags)
 {
-    return retried([&] { return calls().eventfd(initialValue, flags); });
+    return Retried([&] { return Calls().eventfd(initialValue, flags); });
 }
 
-std::thread startThread(std::function<void()> body) { return calls().startThread(std::move(body)); }
+std::thread StartThread(std::function<void()> body) { return Calls().startThread(std::move(body)); }
 
 }
 

@@ -33,27 +33,27 @@ struct SystemCalls {
 };
 
 // The real calls.
-const SystemCalls& realSystemCalls();
+const SystemCalls& RealSystemCalls();
 
 // For tests only: makes the layer use these calls from now on (the table must outlive that use).
-// Pass realSystemCalls() to go back.
-void useSystemCalls(const SystemCalls& calls);
+// Pass RealSystemCalls() to go back.
+void UseSystemCalls(const SystemCalls& calls);
 
 // The calls as the layer makes them: each is repeated while it fails with EINTR, so that no
 // interrupted call is ever seen as a failure. close is the exception (see SystemCalls.cpp).
 namespace os {
-int open(const char* path, int flags);
-int close(int fd);
-ssize_t read(int fd, void* buffer, std::size_t count);
-ssize_t write(int fd, const void* buffer, std::size_t count);
-int poll(pollfd* fds, nfds_t count, int timeoutMs);
-int ioctl(int fd, unsigned long request, void* argument);
-int flock(int fd, int operation);
-int stat(const char* path, struct stat* status);
-int tcgetattr(int fd, termios* settings);
-int tcsetattr(int fd, int when, const termios* settings);
-int eventfd(unsigned initialValue, int flags);
-std::thread startThread(std::function<void()> body);
+int Open(const char* path, int flags);
+int Close(int fd);
+ssize_t Read(int fd, void* buffer, std::size_t count);
+ssize_t Write(int fd, const void* buffer, std::size_t count);
+int Poll(pollfd* fds, nfds_t count, int timeoutMs);
+int Ioctl(int fd, unsigned long request, void* argument);
+int Flock(int fd, int operation);
+int Stat(const char* path, struct stat* status);
+int Tcgetattr(int fd, termios* settings);
+int Tcsetattr(int fd, int when, const termios* settings);
+int Eventfd(unsigned initialValue, int flags);
+std::thread StartThread(std::function<void()> body);
 }
 
 }

@@ -15,10 +15,10 @@ namespace {
 
 Faults* faults = nullptr;
 
-const serial::SystemCalls& real() { return serial::realSystemCalls(); }
+const serial::SystemCalls& Real() { return serial::RealSystemCalls(); }
 
 // Every other call of a kind fails with EINTR, the first one included, and is counted.
-bool interrupt(Call call)
+bool Interrupt(Call call)
 {
     if (!faults->interrupting || faults->passNext[call].exchange(false))
         return false;
@@ -28,27 +28,27 @@ bool interrupt(Call call)
     return true;
 }
 
-bool isPort(int fd) { return fd == faults->portFd; }
+bool IsPort(int fd) { return fd == faults->portFd; }
 
 // True on every other call: the fault and the real call take turns.
-bool thisTime() { return !faults->alternate.exchange(!faults->alternate); }
+bool ThisTime() { return !faults->alternate.exchange(!faults->alternate); }
 
-int failWith(int error)
+int FailWith(int error)
 {
     errno = error;
     return -1;
 }
 
-ssize_t faultyRead(int fd, void* buffer, std::size_t count)
+ssize_t FaultyRead(int fd, void* buffer, std::size_t count)
 {
-    if (isPort(fd) && faults->readFails)
-        return failWith(EIO);
-    if (isPort(fd) && faults->zeroByteReads && thisTime())
+    if (IsPort(fd) && faults->readFails)
+        return FailWith(EIO);
+    if (IsPort(fd) && faults->zeroByteReads && ThisTime())
         return 0;
-    return real().read(fd, buffer, count);
+    return Real().read(fd, buffer, count);
 }
 
-void countPortRead(ssize_t got)
+void CountPortRead(ssize_t got)
 {
     if (got > 0)
         faults->portBytesRead += static_cast<std::size_t>(got);
@@ -58,11 +58,11 @@ void countPortRead(ssize_t got)
 
 const serial::SystemCalls faulty{
     [](const char* path, int flags) {
-        if (interrupt(Open))
+        if (Interrupt(Open))
             return -1;
         if (const int error = faults->openErrno)
-            return failWith(error);
-        const int fd = real().open(path, flags);
+            return FailWith(error);
+        const int fd = Real().open(path, flags);
         faults->portFd = fd;
         return fd;
     },
@@ -70,55 +70,55 @@ const serial::SystemCalls faulty{
     [](int fd) {
         int expected = fd;
         faults->portFd.compare_exchange_strong(expected, -1);
-        const int result = real().close(fd);
-        return interrupt(Close) ? -1 : result;
+        const int result = Real().close(fd);
+        return Interrupt(Close) ? -1 : result;
     },
     [](int fd, void* buffer, std::size_t count) -> ssize_t {
-        if (interrupt(Read))
+        if (Interrupt(Read))
             return -1;
-        const ssize_t got = faultyRead(fd, buffer, count);
-        if (isPort(fd))
-            countPortRead(got);
+        const ssize_t got = FaultyRead(fd, buffer, count);
+        if (IsPort(fd))
+            CountPortRead(got);
         return got;
     },
     [](int fd, const void* buffer, std::size_t count) -> ssize_t {
-        if (interrupt(Write))
+        if (Interrupt(Write))
             return -1;
-        if (isPort(fd) && faults->writeFails)
-            return failWith(EIO);
-        if (isPort(fd) && faults->writeStalls)
-            return failWith(EAGAIN);
-        if (isPort(fd) && faults->shortWrites)
-            return thisTime() ? failWith(EAGAIN) : real().write(fd, buffer, std::min<std::size_t>(count, 3));
-        return real().write(fd, buffer, count);
+        if (IsPort(fd) && faults->writeFails)
+            return FailWith(EIO);
+        if (IsPort(fd) && faults->writeStalls)
+            return FailWith(EAGAIN);
+        if (IsPort(fd) && faults->shortWrites)
+            return ThisTime() ? FailWith(EAGAIN) : Real().write(fd, buffer, std::min<std::size_t>(count, 3));
+        return Real().write(fd, buffer, count);
     },
     [](pollfd* fds, nfds_t count, int timeoutMs) {
-        if (interrupt(Poll))
+        if (Interrupt(Poll))
             return -1;
         // A device that never takes a byte never shows as writable either.
         for (nfds_t i = 0; i < count; ++i)
-            if (isPort(fds[i].fd) && faults->writeStalls)
+            if (IsPort(fds[i].fd) && faults->writeStalls)
                 fds[i].events &= ~POLLOUT;
-        return real().poll(fds, count, timeoutMs);
+        return Real().poll(fds, count, timeoutMs);
     },
     [](int fd, unsigned long request, void* argument) {
-        if (interrupt(Ioctl))
+        if (Interrupt(Ioctl))
             return -1;
-        if (isPort(fd) && SetsRate(request, argument, faults->refusedRate))
+        if (IsPort(fd) && SetsRate(request, argument, faults->refusedRate))
             return 0;
-        return real().ioctl(fd, request, argument);
+        return Real().ioctl(fd, request, argument);
     },
-    [](int fd, int operation) { return interrupt(Flock) ? -1 : real().flock(fd, operation); },
-    [](const char* path, struct stat* status) { return interrupt(Stat) ? -1 : real().stat(path, status); },
-    [](int fd, termios* settings) { return interrupt(Tcgetattr) ? -1 : real().tcgetattr(fd, settings); },
+    [](int fd, int operation) { return Interrupt(Flock) ? -1 : Real().flock(fd, operation); },
+    [](const char* path, struct stat* status) { return Interrupt(Stat) ? -1 : Real().stat(path, status); },
+    [](int fd, termios* settings) { return Interrupt(Tcgetattr) ? -1 : Real().tcgetattr(fd, settings); },
     [](int fd, int when, const termios* settings) {
-        return interrupt(Tcsetattr) ? -1 : real().tcsetattr(fd, when, settings);
+        return Interrupt(Tcsetattr) ? -1 : Real().tcsetattr(fd, when, settings);
     },
-    [](unsigned initialValue, int flags) { return interrupt(Eventfd) ? -1 : real().eventfd(initialValue, flags); },
+    [](unsigned initialValue, int flags) { return Interrupt(Eventfd) ? -1 : Real().eventfd(initialValue, flags); },
     [](std::function<void()> body) {
         if (faults->threadFails)
             throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-        return real().startThread(std::move(body));
+        return Real().startThread(std::move(body));
     },
 };
 
@@ -127,10 +127,10 @@ const serial::SystemCalls faulty{
 void InjectFaults(Faults& injected)
 {
     faults = &injected;
-    serial::useSystemCalls(faulty);
+    serial::UseSystemCalls(faulty);
 }
 
 void StopInjectingFaults()
 {
-    serial::useSystemCalls(serial::realSystemCalls());
+    serial::UseSystemCalls(serial::RealSystemCalls());
 }

@@ -17,7 +17,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::ptrdiff_t openDescriptors()
+std::ptrdiff_t OpenDescriptors()
 {
     return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
 }
@@ -35,7 +35,7 @@ protected:
         StopInjectingFaults();
     }
 
-    void openThePort()
+    void OpenThePort()
     {
         port = OpenPort(device.PortName());
         ASSERT_NE(port, INVALID_HANDLE_VALUE);
@@ -43,14 +43,14 @@ protected:
         ASSERT_TRUE(SetCommTimeouts(port, &timeouts));
     }
 
-    void startPendingRead()
+    void StartPendingRead()
     {
         ASSERT_FALSE(ReadFile(port, buffer, sizeof buffer, &count, &overlapped));
         ASSERT_EQ(GetLastError(), ERROR_IO_PENDING);
     }
 
     // Bytes both ways, more than the line holds at once: every byte must arrive, in order.
-    void exchangeBytes()
+    void ExchangeBytes()
     {
         std::string toDevice(64 * 1024, '\0');
         for (std::size_t i = 0; i < toDevice.size(); ++i)
@@ -87,12 +87,12 @@ protected:
 TEST_F(Faulty, InterruptedCallsAreRetriedAtEveryCall)
 {
     injected.interrupting = true;
-    openThePort();
+    OpenThePort();
     DCB dcb{};
     ASSERT_TRUE(GetCommState(port, &dcb));
     dcb.BaudRate = 115200;
     ASSERT_TRUE(SetCommState(port, &dcb));
-    exchangeBytes();
+    ExchangeBytes();
     ASSERT_TRUE(CloseHandle(port));
     port = INVALID_HANDLE_VALUE;
     const char* names[] = {"open", "close", "read", "write", "poll", "ioctl", "flock", "stat", "tcgetattr",
@@ -111,8 +111,8 @@ class Delivery : public Faulty, public testing::WithParamInterface<DeliveryCase>
 TEST_P(Delivery, StillBringsEveryByteInOrder)
 {
     (injected.*GetParam().fault) = true;
-    openThePort();
-    exchangeBytes();
+    OpenThePort();
+    ExchangeBytes();
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, Delivery,
@@ -150,37 +150,37 @@ INSTANTIATE_TEST_SUITE_P(Errors, OpenFails,
 // opened again once there are threads.
 TEST_F(Faulty, OpenThatCannotStartItsThreadKeepsNothing)
 {
-    const auto before = openDescriptors();
+    const auto before = OpenDescriptors();
     injected.threadFails = true;
     EXPECT_EQ(OpenPort(device.PortName()), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
-    EXPECT_EQ(openDescriptors(), before);
+    EXPECT_EQ(OpenDescriptors(), before);
     injected.threadFails = false;
-    openThePort();
+    OpenThePort();
 }
 
 // What happens to an open port whose handle could not be added to the table: dropped unclosed,
 // with a read outstanding, it stops its thread and lets go of the device.
 TEST_F(Faulty, PortDroppedWithoutCloseHandleReleasesTheDevice)
 {
-    const auto before = openDescriptors();
+    const auto before = OpenDescriptors();
     {
-        auto opened = serial::Port::open(serial::devicePathForName(device.PortName()));
+        auto opened = serial::Port::Open(serial::DevicePathForName(device.PortName()));
         ASSERT_TRUE(std::holds_alternative<std::shared_ptr<serial::Port>>(opened));
         auto& port = *std::get<std::shared_ptr<serial::Port>>(opened);
-        ASSERT_FALSE(port.read(buffer, sizeof buffer, &count, &overlapped));
+        ASSERT_FALSE(port.Read(buffer, sizeof buffer, &count, &overlapped));
         ASSERT_EQ(GetLastError(), ERROR_IO_PENDING);
     }
     EXPECT_EQ(overlapped.Internal, ERROR_OPERATION_ABORTED);
-    EXPECT_EQ(openDescriptors(), before);
-    openThePort();
+    EXPECT_EQ(OpenDescriptors(), before);
+    OpenThePort();
 }
 
 // A driver that cannot do a rate keeps the one it had; SetCommState then fails as Windows does
 // for such a rate and leaves the whole line as it was. Named and unnamed rates alike.
 TEST_F(Faulty, RateTheDriverDoesNotTakeFailsAndChangesNothing)
 {
-    openThePort();
+    OpenThePort();
     DCB dcb{};
     ASSERT_TRUE(GetCommState(port, &dcb));
     dcb.BaudRate = 57600;
@@ -207,8 +207,8 @@ TEST_F(Faulty, RateTheDriverDoesNotTakeFailsAndChangesNothing)
 
 TEST_F(Faulty, ReadFailingWithEioEndsTheReadAndEveryLaterOne)
 {
-    openThePort();
-    startPendingRead();
+    OpenThePort();
+    StartPendingRead();
     injected.readFails = true;
     device.Write("x");
     ASSERT_TRUE(GetOverlappedResultEx(port, &overlapped, &count, 5000, FALSE));
@@ -219,7 +219,7 @@ TEST_F(Faulty, ReadFailingWithEioEndsTheReadAndEveryLaterOne)
 
 TEST_F(Faulty, WriteFailingWithEioFailsAtOnce)
 {
-    openThePort();
+    OpenThePort();
     injected.writeFails = true;
     EXPECT_FALSE(WriteFile(port, "AT\r", 3, &count, &overlapped));
     EXPECT_EQ(GetLastError(), ERROR_GEN_FAILURE);
@@ -229,7 +229,7 @@ TEST_F(Faulty, WriteFailingWithEioFailsAtOnce)
 
 TEST_F(Faulty, WriteThatNeverProgressesEndsWithCancel)
 {
-    openThePort();
+    OpenThePort();
     injected.writeStalls = true;
     ASSERT_FALSE(WriteFile(port, "AT\r", 3, &count, &overlapped));
     ASSERT_EQ(GetLastError(), ERROR_IO_PENDING);

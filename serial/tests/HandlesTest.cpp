@@ -27,26 +27,26 @@ struct PortCall {
     BOOL (*call)(HANDLE);
 };
 
-BOOL readFile(HANDLE handle)
+BOOL CallReadFile(HANDLE handle)
 {
     char buffer[4];
     OVERLAPPED overlapped{};
     return ReadFile(handle, buffer, sizeof buffer, nullptr, &overlapped);
 }
 
-BOOL writeFile(HANDLE handle)
+BOOL CallWriteFile(HANDLE handle)
 {
     OVERLAPPED overlapped{};
     return WriteFile(handle, "x", 1, nullptr, &overlapped);
 }
 
-BOOL getCommState(HANDLE handle)
+BOOL CallGetCommState(HANDLE handle)
 {
     DCB dcb{};
     return GetCommState(handle, &dcb);
 }
 
-BOOL setCommState(HANDLE handle)
+BOOL CallSetCommState(HANDLE handle)
 {
     DCB dcb{};
     dcb.BaudRate = 9600;
@@ -55,19 +55,19 @@ BOOL setCommState(HANDLE handle)
     return SetCommState(handle, &dcb);
 }
 
-BOOL setCommTimeouts(HANDLE handle)
+BOOL CallSetCommTimeouts(HANDLE handle)
 {
     COMMTIMEOUTS timeouts{};
     return SetCommTimeouts(handle, &timeouts);
 }
 
-BOOL getCommTimeouts(HANDLE handle)
+BOOL CallGetCommTimeouts(HANDLE handle)
 {
     COMMTIMEOUTS timeouts{};
     return GetCommTimeouts(handle, &timeouts);
 }
 
-BOOL getOverlappedResult(HANDLE handle)
+BOOL CallGetOverlappedResult(HANDLE handle)
 {
     OVERLAPPED overlapped{};
     DWORD count = 0;
@@ -75,14 +75,14 @@ BOOL getOverlappedResult(HANDLE handle)
 }
 
 const PortCall portCalls[] = {
-    {"ReadFile", readFile},
-    {"WriteFile", writeFile},
+    {"ReadFile", CallReadFile},
+    {"WriteFile", CallWriteFile},
     {"SetupComm", [](HANDLE handle) { return SetupComm(handle, 1026, 255); }},
-    {"GetCommState", getCommState},
-    {"SetCommState", setCommState},
-    {"SetCommTimeouts", setCommTimeouts},
-    {"GetCommTimeouts", getCommTimeouts},
-    {"GetOverlappedResult", getOverlappedResult},
+    {"GetCommState", CallGetCommState},
+    {"SetCommState", CallSetCommState},
+    {"SetCommTimeouts", CallSetCommTimeouts},
+    {"GetCommTimeouts", CallGetCommTimeouts},
+    {"GetOverlappedResult", CallGetOverlappedResult},
     {"CancelIoEx", [](HANDLE handle) { return CancelIoEx(handle, nullptr); }},
     {"CloseHandle", CloseHandle},
 };

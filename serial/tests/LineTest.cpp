@@ -20,24 +20,24 @@ protected:
     }
     void TearDown() override { CloseHandle(port); }
 
-    termios slaveSettings() const
+    termios SlaveSettings() const
     {
         termios settings{};
         tcgetattr(device.SlaveFd(), &settings);
         return settings;
     }
 
-    DCB commState()
+    DCB PortState()
     {
         DCB dcb{};
         EXPECT_TRUE(GetCommState(port, &dcb));
         return dcb;
     }
 
-    BOOL setCommState(DCB dcb) { return SetCommState(port, &dcb); }
+    BOOL SetPortState(DCB dcb) { return SetCommState(port, &dcb); }
 
     // Reads exactly `count` bytes from the port, one overlapped read after another.
-    std::string readPort(std::size_t count)
+    std::string ReadPort(std::size_t count)
     {
         std::string got;
         while (got.size() < count) {
@@ -58,7 +58,7 @@ protected:
     HANDLE port = INVALID_HANDLE_VALUE;
 };
 
-std::string everyByteValue()
+std::string EveryByteValue()
 {
     std::string bytes;
     for (int value = 0; value < 256; ++value)
@@ -80,8 +80,8 @@ TEST_F(Line, PassesEveryByteValueFromTheDeviceUnchanged)
 {
     COMMTIMEOUTS timeouts{5, 0, 0, 0, 0};
     SetCommTimeouts(port, &timeouts);
-    device.Write(everyByteValue());
-    EXPECT_EQ(readPort(256), everyByteValue());
+    device.Write(EveryByteValue());
+    EXPECT_EQ(ReadPort(256), EveryByteValue());
     // Nothing came back: the line does not echo.
     EXPECT_EQ(device.Read(1, 50ms), "");
 }
@@ -89,7 +89,7 @@ TEST_F(Line, PassesEveryByteValueFromTheDeviceUnchanged)
 TEST_F(Line, PassesEveryByteValueToTheDeviceUnchanged)
 {
     OVERLAPPED overlapped{};
-    const std::string bytes = everyByteValue();
+    const std::string bytes = EveryByteValue();
     DWORD written = 0;
     if (!WriteFile(port, bytes.data(), 256, &written, &overlapped)) {
         ASSERT_EQ(GetLastError(), ERROR_IO_PENDING);
@@ -101,7 +101,7 @@ TEST_F(Line, PassesEveryByteValueToTheDeviceUnchanged)
 
 TEST_F(Line, IsRawAfterOpen)
 {
-    const termios settings = slaveSettings();
+    const termios settings = SlaveSettings();
     EXPECT_FALSE(settings.c_iflag & (ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP));
     EXPECT_FALSE(settings.c_oflag & OPOST);
     EXPECT_FALSE(settings.c_lflag & (ECHO | ICANON | ISIG | IEXTEN));
@@ -123,12 +123,12 @@ class Rate : public Line, public testing::WithParamInterface<RateCase> {};
 
 TEST_P(Rate, IsSetUnderItsNameAndReadBack)
 {
-    DCB dcb = commState();
+    DCB dcb = PortState();
     dcb.BaudRate = GetParam().rate;
-    ASSERT_TRUE(setCommState(dcb));
-    EXPECT_EQ(commState().BaudRate, GetParam().rate);
+    ASSERT_TRUE(SetPortState(dcb));
+    EXPECT_EQ(PortState().BaudRate, GetParam().rate);
     EXPECT_EQ(ReadDeviceLine(device.MasterFd()).baudRate, GetParam().rate);
-    const termios settings = slaveSettings();
+    const termios settings = SlaveSettings();
     EXPECT_EQ(cfgetospeed(&settings), GetParam().speed);
     EXPECT_EQ(cfgetispeed(&settings), GetParam().speed);
 }
@@ -146,16 +146,16 @@ INSTANTIATE_TEST_SUITE_P(LinkRates, Rate,
 TEST_F(Line, StateReadFromEqualXonAndXoffIsTakenBack)
 {
     for (cc_t same : {0, 0x13}) {
-        termios settings = slaveSettings();
+        termios settings = SlaveSettings();
         settings.c_cc[VSTART] = same;
         settings.c_cc[VSTOP] = same;
         tcsetattr(device.SlaveFd(), TCSANOW, &settings);
-        const DCB dcb = commState();
+        const DCB dcb = PortState();
         EXPECT_EQ(dcb.XonChar, 0x11) << int(same);
         EXPECT_EQ(dcb.XoffChar, 0x13) << int(same);
-        EXPECT_TRUE(setCommState(dcb)) << int(same);
-        EXPECT_EQ(slaveSettings().c_cc[VSTART], 0x11);
-        EXPECT_EQ(slaveSettings().c_cc[VSTOP], 0x13);
+        EXPECT_TRUE(SetPortState(dcb)) << int(same);
+        EXPECT_EQ(SlaveSettings().c_cc[VSTART], 0x11);
+        EXPECT_EQ(SlaveSettings().c_cc[VSTOP], 0x13);
     }
 }
 
@@ -163,20 +163,20 @@ TEST_F(Line, StateReadFromEqualXonAndXoffIsTakenBack)
 // stop bits show there; the data bits and parity are checked on termios flags below.
 TEST_F(Line, TakesEightDataBitsNoParityOneStopBit)
 {
-    termios settings = slaveSettings();
+    termios settings = SlaveSettings();
     settings.c_cflag |= CSTOPB;
     tcsetattr(device.SlaveFd(), TCSANOW, &settings);
-    DCB dcb = commState();
+    DCB dcb = PortState();
     EXPECT_EQ(dcb.StopBits, TWOSTOPBITS);
 
     dcb.ByteSize = 8;
     dcb.Parity = NOPARITY;
     dcb.StopBits = ONESTOPBIT;
-    ASSERT_TRUE(setCommState(dcb));
-    settings = slaveSettings();
+    ASSERT_TRUE(SetPortState(dcb));
+    settings = SlaveSettings();
     EXPECT_EQ(settings.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
     EXPECT_FALSE(settings.c_cflag & (PARENB | CSTOPB));
-    dcb = commState();
+    dcb = PortState();
     EXPECT_EQ(dcb.ByteSize, 8);
     EXPECT_EQ(dcb.Parity, NOPARITY);
     EXPECT_EQ(dcb.StopBits, ONESTOPBIT);
@@ -200,10 +200,10 @@ TEST_P(Format, MapsToTermiosFlagsAndBack)
     dcb.StopBits = GetParam().stopBits;
     termios settings{};
     settings.c_cflag = CS8 | PARENB | PARODD | CMSPAR | CSTOPB | CREAD;
-    serial::applyDcb(settings, dcb);
+    serial::ApplyDcb(settings, dcb);
     EXPECT_EQ(settings.c_cflag & (CSIZE | PARENB | PARODD | CMSPAR | CSTOPB), GetParam().flags);
     EXPECT_TRUE(settings.c_cflag & CREAD);
-    const DCB described = serial::describeLine(settings, 9600);
+    const DCB described = serial::DescribeLine(settings, 9600);
     EXPECT_EQ(described.ByteSize, GetParam().byteSize);
     EXPECT_EQ(described.Parity, GetParam().parity);
     EXPECT_EQ(described.StopBits, GetParam().stopBits);
@@ -220,32 +220,32 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Line, KeepsHardwareFlowControlWhenTheStateIsWrittenBack)
 {
-    termios settings = slaveSettings();
+    termios settings = SlaveSettings();
     settings.c_cflag |= CRTSCTS;
     tcsetattr(device.SlaveFd(), TCSANOW, &settings);
-    DCB dcb = commState();
+    DCB dcb = PortState();
     EXPECT_TRUE(dcb.fOutxCtsFlow);
     EXPECT_EQ(dcb.fRtsControl, RTS_CONTROL_HANDSHAKE);
     dcb.BaudRate = 9600;
     dcb.ByteSize = 8;
-    ASSERT_TRUE(setCommState(dcb));
-    EXPECT_TRUE(slaveSettings().c_cflag & CRTSCTS);
+    ASSERT_TRUE(SetPortState(dcb));
+    EXPECT_TRUE(SlaveSettings().c_cflag & CRTSCTS);
 }
 
 TEST_F(Line, AppliesSoftwareFlowControlOnlyWhenAsked)
 {
-    DCB dcb = commState();
+    DCB dcb = PortState();
     EXPECT_FALSE(dcb.fOutX);
     EXPECT_FALSE(dcb.fInX);
     dcb.fOutX = 1;
     dcb.fInX = 1;
-    ASSERT_TRUE(setCommState(dcb));
-    EXPECT_TRUE(slaveSettings().c_iflag & IXON);
-    EXPECT_TRUE(slaveSettings().c_iflag & IXOFF);
+    ASSERT_TRUE(SetPortState(dcb));
+    EXPECT_TRUE(SlaveSettings().c_iflag & IXON);
+    EXPECT_TRUE(SlaveSettings().c_iflag & IXOFF);
     dcb.fOutX = 0;
     dcb.fInX = 0;
-    ASSERT_TRUE(setCommState(dcb));
-    EXPECT_FALSE(slaveSettings().c_iflag & (IXON | IXOFF));
+    ASSERT_TRUE(SetPortState(dcb));
+    EXPECT_FALSE(SlaveSettings().c_iflag & (IXON | IXOFF));
 }
 
 struct InvalidDcbCase {
@@ -257,14 +257,14 @@ class InvalidDcb : public Line, public testing::WithParamInterface<InvalidDcbCas
 
 TEST_P(InvalidDcb, FailsAndChangesNothing)
 {
-    DCB dcb = commState();
+    DCB dcb = PortState();
     dcb.BaudRate = 57600;
-    ASSERT_TRUE(setCommState(dcb));
-    const termios before = slaveSettings();
+    ASSERT_TRUE(SetPortState(dcb));
+    const termios before = SlaveSettings();
     GetParam().spoil(dcb);
-    EXPECT_FALSE(setCommState(dcb));
+    EXPECT_FALSE(SetPortState(dcb));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
-    const termios after = slaveSettings();
+    const termios after = SlaveSettings();
     EXPECT_EQ(after.c_cflag, before.c_cflag);
     EXPECT_EQ(after.c_iflag, before.c_iflag);
     EXPECT_EQ(ReadDeviceLine(device.MasterFd()).baudRate, 57600u);

@@ -22,7 +22,7 @@ class BuiltInMapping : public testing::TestWithParam<BuiltInCase> {};
 
 TEST_P(BuiltInMapping, GivesTheDeviceOfEachRangeEdge)
 {
-    EXPECT_EQ(serial::builtInDevicePath(GetParam().port), GetParam().device);
+    EXPECT_EQ(serial::BuiltInDevicePath(GetParam().port), GetParam().device);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ranges, BuiltInMapping,
@@ -44,7 +44,7 @@ class PortNumber : public testing::TestWithParam<NameCase> {};
 
 TEST_P(PortNumber, IsReadOnlyFromTheDeviceForm)
 {
-    EXPECT_EQ(serial::comPortNumber(GetParam().portName), GetParam().port);
+    EXPECT_EQ(serial::ComPortNumber(GetParam().portName), GetParam().port);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Sets environment variables for one test and puts back what was there.
 class Environment {
 public:
-    void set(const char* name, const char* value)
+    void Set(const char* name, const char* value)
     {
         const char* old = std::getenv(name);
         saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
@@ -86,33 +86,33 @@ private:
 TEST(PortMapDirectory, IsComlinePortsWhenSet)
 {
     Environment environment;
-    environment.set("COMLINE_PORTS", "/somewhere/ports");
-    environment.set("XDG_CONFIG_HOME", "/config");
-    EXPECT_EQ(serial::portMapDirectory(), "/somewhere/ports");
+    environment.Set("COMLINE_PORTS", "/somewhere/ports");
+    environment.Set("XDG_CONFIG_HOME", "/config");
+    EXPECT_EQ(serial::PortMapDirectory(), "/somewhere/ports");
 }
 
 TEST(PortMapDirectory, IsUnderXdgConfigHomeOtherwise)
 {
     Environment environment;
-    environment.set("COMLINE_PORTS", nullptr);
-    environment.set("XDG_CONFIG_HOME", "/config");
-    EXPECT_EQ(serial::portMapDirectory(), "/config/comline/ports");
+    environment.Set("COMLINE_PORTS", nullptr);
+    environment.Set("XDG_CONFIG_HOME", "/config");
+    EXPECT_EQ(serial::PortMapDirectory(), "/config/comline/ports");
 }
 
 TEST(PortMapDirectory, IsUnderHomeConfigWithoutXdgConfigHome)
 {
     Environment environment;
-    environment.set("COMLINE_PORTS", nullptr);
-    environment.set("XDG_CONFIG_HOME", nullptr);
-    environment.set("HOME", "/home/someone");
-    EXPECT_EQ(serial::portMapDirectory(), "/home/someone/.config/comline/ports");
+    environment.Set("COMLINE_PORTS", nullptr);
+    environment.Set("XDG_CONFIG_HOME", nullptr);
+    environment.Set("HOME", "/home/someone");
+    EXPECT_EQ(serial::PortMapDirectory(), "/home/someone/.config/comline/ports");
 }
 
 TEST(DevicePathForName, TakesThePortMapEntryBeforeTheBuiltInMapping)
 {
     PtyDevice device(7);
-    EXPECT_EQ(serial::devicePathForName(R"(\\.\COM7)"), device.PortDirectory() + "/COM7");
-    EXPECT_EQ(serial::devicePathForName(R"(\\.\COM8)"), "/dev/ttyUSB3");
+    EXPECT_EQ(serial::DevicePathForName(R"(\\.\COM7)"), device.PortDirectory() + "/COM7");
+    EXPECT_EQ(serial::DevicePathForName(R"(\\.\COM8)"), "/dev/ttyUSB3");
 }
 
 struct MissingPortCase {

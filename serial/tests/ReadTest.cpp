@@ -29,7 +29,7 @@ protected:
         InjectFaults(faults);
         port = OpenPort(device.PortName());
         ASSERT_NE(port, INVALID_HANDLE_VALUE);
-        setTimeouts(linkTimeouts);
+        SetTimeouts(linkTimeouts);
         overlapped.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     }
     void TearDown() override
@@ -40,70 +40,70 @@ protected:
         StopInjectingFaults();
     }
 
-    void setTimeouts(COMMTIMEOUTS timeouts) { ASSERT_TRUE(SetCommTimeouts(port, &timeouts)); }
+    void SetTimeouts(COMMTIMEOUTS timeouts) { ASSERT_TRUE(SetCommTimeouts(port, &timeouts)); }
 
     // The driver reads the device into the pending read under the port's lock, so once the seam
     // has seen them read, every later call sees the read holding them.
-    void startPendingReadThatGathers(const std::string& bytes, DWORD size = 255)
+    void StartPendingReadThatGathers(const std::string& bytes, DWORD size = 255)
     {
-        startPendingRead(size);
+        StartPendingRead(size);
         device.Write(bytes);
-        awaitReadFromDevice(bytes.size());
+        AwaitReadFromDevice(bytes.size());
     }
 
     // Until the port has read `count` bytes in all from its device.
-    void awaitReadFromDevice(std::size_t count)
+    void AwaitReadFromDevice(std::size_t count)
     {
         ASSERT_TRUE(WaitUntil([&] { return faults.portBytesRead == count; }));
     }
 
-    void awaitWaitingAtDevice(int count)
+    void AwaitWaitingAtDevice(int count)
     {
         ASSERT_TRUE(WaitUntil([&] { return device.WaitingAtSlave() == count; }));
     }
 
     // The bytes of ReadFile calls (each waited for) until one fails at once, with its error;
     // gives up after `attempts` reads.
-    std::pair<std::string, DWORD> readUntilFailure(int attempts = 4)
+    std::pair<std::string, DWORD> ReadUntilFailure(int attempts = 4)
     {
         std::string got;
         for (int attempt = 0; attempt < attempts; ++attempt) {
             if (!ReadFile(port, buffer, sizeof buffer, &bytesRead, &overlapped)) {
                 if (GetLastError() != ERROR_IO_PENDING)
                     return {got, GetLastError()};
-                awaitRead();
+                AwaitRead();
             }
-            got += readBytes();
+            got += ReadBytes();
         }
         return {got, ERROR_SUCCESS};
     }
 
-    void startPendingRead(DWORD size = 255)
+    void StartPendingRead(DWORD size = 255)
     {
         ASSERT_FALSE(ReadFile(port, buffer, size, &bytesRead, &overlapped));
         ASSERT_EQ(GetLastError(), ERROR_IO_PENDING);
     }
 
     // Waits for the outstanding read; its count.
-    DWORD awaitRead()
+    DWORD AwaitRead()
     {
         EXPECT_TRUE(GetOverlappedResultEx(port, &overlapped, &bytesRead, 5000, FALSE));
         return bytesRead;
     }
 
-    std::string readBytes() const { return std::string(buffer, bytesRead); }
+    std::string ReadBytes() const { return std::string(buffer, bytesRead); }
 
     // ReadFile after ReadFile, as the link makes them, until `size` bytes have come or one fails.
-    std::string readAll(std::size_t size)
+    std::string ReadAll(std::size_t size)
     {
         std::string got;
         while (got.size() < size) {
             if (!ReadFile(port, buffer, sizeof buffer, &bytesRead, &overlapped)) {
                 EXPECT_EQ(GetLastError(), ERROR_IO_PENDING);
-                if (GetLastError() != ERROR_IO_PENDING || awaitRead() == 0)
+                if (GetLastError() != ERROR_IO_PENDING || AwaitRead() == 0)
                     break;
             }
-            got += readBytes();
+            got += ReadBytes();
         }
         return got;
     }
@@ -116,7 +116,7 @@ protected:
     DWORD bytesRead = 0;
 };
 
-std::string patterned(std::size_t size)
+std::string Patterned(std::size_t size)
 {
     std::string bytes(size, '\0');
     for (std::size_t i = 0; i < size; ++i)
@@ -154,7 +154,7 @@ private:
     std::thread thread;
 };
 
-double processCpuSeconds()
+double ProcessCpuSeconds()
 {
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
@@ -172,7 +172,7 @@ TEST_F(Read, KeepsTheTimeOutsSet)
 
 TEST_F(Read, IsIncompleteWhileNothingHasCome)
 {
-    startPendingRead();
+    StartPendingRead();
     EXPECT_FALSE(GetOverlappedResult(port, &overlapped, &bytesRead, FALSE));
     EXPECT_EQ(GetLastError(), ERROR_IO_INCOMPLETE);
     EXPECT_EQ(WaitForSingleObject(overlapped.hEvent, 50), WAIT_TIMEOUT);
@@ -182,13 +182,13 @@ TEST_F(Read, IsIncompleteWhileNothingHasCome)
 
 TEST_F(Read, CompletesWithTheWholeBurstOnceTheLineIsQuiet)
 {
-    startPendingRead();
+    StartPendingRead();
     const auto sentAt = std::chrono::steady_clock::now();
     device.Write("hello");
     ASSERT_EQ(WaitForSingleObject(overlapped.hEvent, 5000), WAIT_OBJECT_0);
     const auto completedAt = std::chrono::steady_clock::now();
     ASSERT_TRUE(GetOverlappedResult(port, &overlapped, &bytesRead, FALSE));
-    EXPECT_EQ(readBytes(), "hello");
+    EXPECT_EQ(ReadBytes(), "hello");
     // Not before the 5 ms interval after the last byte has passed.
     EXPECT_GE(completedAt - sentAt, 5ms);
 }
@@ -196,22 +196,22 @@ TEST_F(Read, CompletesWithTheWholeBurstOnceTheLineIsQuiet)
 TEST_F(Read, CompletesWithoutAnEvent)
 {
     overlapped.hEvent = nullptr;
-    startPendingRead();
+    StartPendingRead();
     device.Write("abc");
-    EXPECT_EQ(awaitRead(), 3u);
-    EXPECT_EQ(readBytes(), "abc");
+    EXPECT_EQ(AwaitRead(), 3u);
+    EXPECT_EQ(ReadBytes(), "abc");
 }
 
 TEST_F(Read, CompletesAtOnceWhenTheBytesWaitingFillIt)
 {
     const std::string sent(300, 'x');
     device.Write(sent);
-    awaitWaitingAtDevice(300);
+    AwaitWaitingAtDevice(300);
     ASSERT_TRUE(ReadFile(port, buffer, 255, &bytesRead, &overlapped));
     EXPECT_EQ(bytesRead, 255u);
     EXPECT_EQ(WaitForSingleObject(overlapped.hEvent, 0), WAIT_OBJECT_0);
-    startPendingRead();
-    EXPECT_EQ(awaitRead(), 45u);
+    StartPendingRead();
+    EXPECT_EQ(AwaitRead(), 45u);
 }
 
 struct SizeCase {
@@ -223,9 +223,9 @@ class InOrder : public Read, public testing::WithParamInterface<SizeCase> {};
 
 TEST_P(InOrder, TakesTheBytesInTheOrderTheyCame)
 {
-    const std::string sent = patterned(GetParam().size);
+    const std::string sent = Patterned(GetParam().size);
     Sender sender(device, sent);
-    EXPECT_TRUE(readAll(sent.size()) == sent);
+    EXPECT_TRUE(ReadAll(sent.size()) == sent);
 }
 
 // The larger flood fills the pty many times over, which holds back the sender between reads.
@@ -237,48 +237,48 @@ INSTANTIATE_TEST_SUITE_P(Sizes, InOrder,
 // off the line, and the sender is held back once that buffer is full.
 TEST_F(Read, TakesNothingOffTheLineWhileNoReadWaits)
 {
-    const std::string sent = patterned(256 * 1024);
+    const std::string sent = Patterned(256 * 1024);
     Sender sender(device, sent);
     ASSERT_TRUE(WaitUntil([&] { return device.WaitingAtSlave() > 0; }));
 
     // A functional check against a driver that spins on a device it does not read, not a speed figure.
-    const double cpuBefore = processCpuSeconds();
+    const double cpuBefore = ProcessCpuSeconds();
     std::this_thread::sleep_for(500ms);
-    EXPECT_LT(processCpuSeconds() - cpuBefore, 0.1);
+    EXPECT_LT(ProcessCpuSeconds() - cpuBefore, 0.1);
     EXPECT_EQ(faults.portBytesRead, 0u);
 
-    EXPECT_TRUE(readAll(sent.size()) == sent);
+    EXPECT_TRUE(ReadAll(sent.size()) == sent);
 }
 
 // A read takes what it asked for and no more; the rest waits at the device, and a later handle
 // on the port reads on from there.
 TEST_F(Read, TakesNoMoreThanItAsksForAndLeavesTheRestToTheNextHandle)
 {
-    setTimeouts({0, 0, 0, 0, 0});
-    const std::string sent = patterned(100);
-    startPendingRead(10);
+    SetTimeouts({0, 0, 0, 0, 0});
+    const std::string sent = Patterned(100);
+    StartPendingRead(10);
     device.Write(sent);
-    EXPECT_EQ(awaitRead(), 10u);
-    EXPECT_EQ(readBytes(), sent.substr(0, 10));
-    awaitWaitingAtDevice(90);
+    EXPECT_EQ(AwaitRead(), 10u);
+    EXPECT_EQ(ReadBytes(), sent.substr(0, 10));
+    AwaitWaitingAtDevice(90);
     EXPECT_EQ(faults.portBytesRead, 10u);
 
     ASSERT_TRUE(CloseHandle(port));
     port = OpenPort(device.PortName());
     ASSERT_NE(port, INVALID_HANDLE_VALUE);
-    setTimeouts(linkTimeouts);
-    EXPECT_EQ(readAll(90), sent.substr(10));
+    SetTimeouts(linkTimeouts);
+    EXPECT_EQ(ReadAll(90), sent.substr(10));
 }
 
 TEST_F(Read, ReturnsAtOnceWithWhatIsThereUnderMaxdwordInterval)
 {
-    setTimeouts({MAXDWORD, 0, 0, 0, 0});
+    SetTimeouts({MAXDWORD, 0, 0, 0, 0});
     ASSERT_TRUE(ReadFile(port, buffer, 255, &bytesRead, &overlapped));
     EXPECT_EQ(bytesRead, 0u);
     device.Write("abc");
-    awaitWaitingAtDevice(3);
+    AwaitWaitingAtDevice(3);
     ASSERT_TRUE(ReadFile(port, buffer, 255, &bytesRead, &overlapped));
-    EXPECT_EQ(readBytes(), "abc");
+    EXPECT_EQ(ReadBytes(), "abc");
 }
 
 struct TotalTimeoutCase {
@@ -293,12 +293,12 @@ class TotalTimeout : public Read, public testing::WithParamInterface<TotalTimeou
 
 TEST_P(TotalTimeout, EndsTheReadWithWhatItHas)
 {
-    setTimeouts(GetParam().timeouts);
+    SetTimeouts(GetParam().timeouts);
     const auto startedAt = std::chrono::steady_clock::now();
-    startPendingRead(GetParam().size);
+    StartPendingRead(GetParam().size);
     device.Write(GetParam().sent);
-    EXPECT_EQ(awaitRead(), std::strlen(GetParam().sent));
-    EXPECT_EQ(readBytes(), GetParam().sent);
+    EXPECT_EQ(AwaitRead(), std::strlen(GetParam().sent));
+    EXPECT_EQ(ReadBytes(), GetParam().sent);
     EXPECT_GE(std::chrono::steady_clock::now() - startedAt, GetParam().atLeast);
 }
 
@@ -313,9 +313,9 @@ INSTANTIATE_TEST_SUITE_P(Totals, TotalTimeout,
 // caller's buffer: code that appends them would append whatever the buffer held before.
 TEST_F(Read, IsCancelledWithoutTouchingTheCallersBuffer)
 {
-    setTimeouts({0, 0, 0, 0, 0});
+    SetTimeouts({0, 0, 0, 0, 0});
     std::memset(buffer, 0xA5, sizeof buffer);
-    startPendingReadThatGathers("abc", 10);
+    StartPendingReadThatGathers("abc", 10);
     ASSERT_TRUE(CancelIoEx(port, &overlapped));
     EXPECT_FALSE(GetOverlappedResult(port, &overlapped, &bytesRead, TRUE));
     EXPECT_EQ(GetLastError(), ERROR_OPERATION_ABORTED);
@@ -328,7 +328,7 @@ TEST_F(Read, IsCancelledWithoutTouchingTheCallersBuffer)
 TEST_F(Read, WritesNothingIntoTheCallersRecordsAfterCloseHandle)
 {
     std::memset(buffer, 0xA5, sizeof buffer);
-    startPendingRead();
+    StartPendingRead();
     ASSERT_TRUE(CloseHandle(port));
     port = INVALID_HANDLE_VALUE;
     const OVERLAPPED closedWith = overlapped;
@@ -352,11 +352,11 @@ class DeviceGone : public Read, public testing::WithParamInterface<GoneCase> {};
 
 TEST_P(DeviceGone, CompletesTheReadThenFailsEveryLaterCallWithoutSpinning)
 {
-    setTimeouts(GetParam().timeouts);
-    startPendingReadThatGathers(GetParam().gathered);
+    SetTimeouts(GetParam().timeouts);
+    StartPendingReadThatGathers(GetParam().gathered);
     device.Vanish();
-    EXPECT_EQ(awaitRead(), std::strlen(GetParam().gathered));
-    EXPECT_EQ(readBytes(), GetParam().gathered);
+    EXPECT_EQ(AwaitRead(), std::strlen(GetParam().gathered));
+    EXPECT_EQ(ReadBytes(), GetParam().gathered);
 
     EXPECT_FALSE(ReadFile(port, buffer, 255, &bytesRead, &overlapped));
     EXPECT_NE(GetLastError(), ERROR_IO_PENDING);
@@ -364,9 +364,9 @@ TEST_P(DeviceGone, CompletesTheReadThenFailsEveryLaterCallWithoutSpinning)
     EXPECT_NE(GetLastError(), ERROR_IO_PENDING);
 
     // A functional check against a driver that spins on the hung-up device, not a speed figure.
-    const double cpuBefore = processCpuSeconds();
+    const double cpuBefore = ProcessCpuSeconds();
     std::this_thread::sleep_for(500ms);
-    EXPECT_LT(processCpuSeconds() - cpuBefore, 0.1);
+    EXPECT_LT(ProcessCpuSeconds() - cpuBefore, 0.1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reads, DeviceGone,

@@ -26,7 +26,7 @@ protected:
 };
 
 // More than a pty holds, in a pattern that shows any byte lost, doubled or moved.
-std::string moreThanThePtyHolds()
+std::string MoreThanThePtyHolds()
 {
     std::string bytes(200 * 1024, '\0');
     for (std::size_t i = 0; i < bytes.size(); ++i)
@@ -45,7 +45,7 @@ TEST_F(Write, CompletesAtOnceWhenTheDeviceTakesItAll)
 
 TEST_F(Write, CompletesInTheBackgroundInOrderWhileTheDeviceReadsSlowly)
 {
-    const std::string large = moreThanThePtyHolds();
+    const std::string large = MoreThanThePtyHolds();
     ASSERT_FALSE(WriteFile(port, large.data(), static_cast<DWORD>(large.size()), &written, &overlapped));
     ASSERT_EQ(GetLastError(), ERROR_IO_PENDING);
     OVERLAPPED second{};
@@ -71,7 +71,7 @@ TEST_F(Write, CompletesInTheBackgroundInOrderWhileTheDeviceReadsSlowly)
 
 TEST_F(Write, ThatNeverProgressesIsBoundedByAWaitAndACancel)
 {
-    const std::string large = moreThanThePtyHolds();
+    const std::string large = MoreThanThePtyHolds();
     ASSERT_FALSE(WriteFile(port, large.data(), static_cast<DWORD>(large.size()), &written, &overlapped));
     ASSERT_EQ(GetLastError(), ERROR_IO_PENDING);
     EXPECT_FALSE(GetOverlappedResultEx(port, &overlapped, &written, 100, FALSE));
