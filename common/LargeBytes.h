@@ -22,17 +22,17 @@ inline void ReserveBytes(ByteString& bytes, std::size_t capacity)
 {
     bytes.reserve(capacity);
 #ifdef __linux__
-    constexpr std::uintptr_t kPage = 4096;
-    constexpr std::uintptr_t kHugePage = 2 * 1024 * 1024;
+    constexpr std::uintptr_t Page = 4096;
+    constexpr std::uintptr_t HugePage = 2 * 1024 * 1024;
     const auto unwritten = reinterpret_cast<std::uintptr_t>(bytes.data() + bytes.size());
     const auto end = reinterpret_cast<std::uintptr_t>(bytes.data() + bytes.capacity());
-    const std::uintptr_t from = (unwritten + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t to = end & ~(kHugePage - 1);
+    const std::uintptr_t from = (unwritten + HugePage - 1) & ~(HugePage - 1);
+    const std::uintptr_t to = end & ~(HugePage - 1);
     if (to <= from)
         return;
     madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-    const std::uintptr_t headStart = unwritten & ~(kPage - 1);
-    const std::uintptr_t tailEnd = (end + kPage - 1) & ~(kPage - 1);
+    const std::uintptr_t headStart = unwritten & ~(Page - 1);
+    const std::uintptr_t tailEnd = (end + Page - 1) & ~(Page - 1);
     madvise(reinterpret_cast<void*>(headStart), from - headStart, MADV_POPULATE_WRITE);
     madvise(reinterpret_cast<void*>(to), tailEnd - to, MADV_POPULATE_WRITE);
 #endif

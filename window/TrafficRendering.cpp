@@ -49,7 +49,7 @@ struct HexTable {
     }
 };
 
-const HexTable hexTable;
+const HexTable HexOfEachByte;
 
 }  // namespace
 
@@ -58,13 +58,13 @@ const HexTable hexTable;
 void TextToHex(const ByteString& text, ByteString& output)
 {
     ReserveBytes(output, output.size() + 3 * text.size());
-    constexpr std::size_t kBlock = 3 * 256;
-    char block[kBlock + 1];
+    constexpr std::size_t Block = 3 * 256;
+    char block[Block + 1];
     std::size_t filled = 0;
     for (char c : text) {
-        std::memcpy(block + filled, hexTable.cells[static_cast<unsigned char>(c)], 4);
+        std::memcpy(block + filled, HexOfEachByte.cells[static_cast<unsigned char>(c)], 4);
         filled += 3;
-        if (filled == kBlock) {
+        if (filled == Block) {
             output.append(block, filled);
             filled = 0;
         }

@@ -10,7 +10,7 @@ namespace {
 
 // A port in use shows on Windows as access denied, whatever holds it; EWOULDBLOCK reaches this
 // table only from the lock that another handle on the same device holds.
-constexpr std::pair<int, DWORD> errnoToWindows[] = {
+constexpr std::pair<int, DWORD> ErrnoToWindows[] = {
     {ENOENT, ERROR_FILE_NOT_FOUND},
     {ENXIO, ERROR_FILE_NOT_FOUND},
     {ENODEV, ERROR_FILE_NOT_FOUND},
@@ -39,7 +39,7 @@ thread_local DWORD lastError = ERROR_SUCCESS;
 
 DWORD WindowsError(int errnoValue)
 {
-    for (const auto& [code, error] : errnoToWindows)
+    for (const auto& [code, error] : ErrnoToWindows)
         if (code == errnoValue)
             return error;
     return ERROR_GEN_FAILURE;

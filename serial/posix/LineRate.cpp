@@ -20,7 +20,7 @@ struct NamedRate {
 };
 
 // Every rate the kernel knows by a Bnnn name (B0 aside: it hangs up the line, and no DCB asks for it).
-constexpr NamedRate namedRates[] = {
+constexpr NamedRate NamedRates[] = {
     {50, B50},           {75, B75},           {110, B110},         {134, B134},         {150, B150},
     {200, B200},         {300, B300},         {600, B600},         {1200, B1200},       {1800, B1800},
     {2400, B2400},       {4800, B4800},       {9600, B9600},       {19200, B19200},     {38400, B38400},
@@ -31,7 +31,7 @@ constexpr NamedRate namedRates[] = {
 
 tcflag_t RateCode(DWORD rate)
 {
-    for (const NamedRate& named : namedRates)
+    for (const NamedRate& named : NamedRates)
         if (named.rate == rate)
             return named.name;
     return BOTHER;

@@ -11,11 +11,11 @@ namespace serial {
 
 namespace {
 
-constexpr tcflag_t characterSizes[] = {CS5, CS6, CS7, CS8};
+constexpr tcflag_t CharacterSizes[] = {CS5, CS6, CS7, CS8};
 
 // DC1 and DC3, the characters Windows drivers start with.
-constexpr char standardXonChar = 0x11;
-constexpr char standardXoffChar = 0x13;
+constexpr char StandardXonChar = 0x11;
+constexpr char StandardXoffChar = 0x13;
 
 void SetFlag(tcflag_t& flags, tcflag_t flag, bool on)
 {
@@ -25,7 +25,7 @@ void SetFlag(tcflag_t& flags, tcflag_t flag, bool on)
 BYTE ByteSize(const termios& settings)
 {
     for (BYTE bits = 5; bits <= 8; ++bits)
-        if ((settings.c_cflag & CSIZE) == characterSizes[bits - 5])
+        if ((settings.c_cflag & CSIZE) == CharacterSizes[bits - 5])
             return bits;
     return 8;
 }
@@ -42,7 +42,7 @@ BYTE Parity(const termios& settings)
 
 void ApplyFormat(termios& settings, const DCB& dcb)
 {
-    settings.c_cflag = (settings.c_cflag & ~CSIZE) | characterSizes[dcb.ByteSize - 5];
+    settings.c_cflag = (settings.c_cflag & ~CSIZE) | CharacterSizes[dcb.ByteSize - 5];
     SetFlag(settings.c_cflag, PARENB, dcb.Parity != NOPARITY);
     SetFlag(settings.c_cflag, PARODD, dcb.Parity == ODDPARITY || dcb.Parity == MARKPARITY);
     SetFlag(settings.c_cflag, CMSPAR, dcb.Parity == MARKPARITY || dcb.Parity == SPACEPARITY);
@@ -114,8 +114,8 @@ DCB DescribeLine(const termios& settings, DWORD rate)
     // tty may be left with both the same (both 0 by a program that zeroed its termios): those are
     // reported as the standard pair, so that SetCommState takes back what GetCommState gave.
     const bool usable = settings.c_cc[VSTART] != settings.c_cc[VSTOP];
-    dcb.XonChar = usable ? static_cast<char>(settings.c_cc[VSTART]) : standardXonChar;
-    dcb.XoffChar = usable ? static_cast<char>(settings.c_cc[VSTOP]) : standardXoffChar;
+    dcb.XonChar = usable ? static_cast<char>(settings.c_cc[VSTART]) : StandardXonChar;
+    dcb.XoffChar = usable ? static_cast<char>(settings.c_cc[VSTOP]) : StandardXoffChar;
     return dcb;
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 // What Windows keeps in Internal while an operation is outstanding. Once it is done, Internal
 // holds the operation's Windows error code (ERROR_SUCCESS if it succeeded).
-constexpr ULONG_PTR statusPending = 0x103;
+constexpr ULONG_PTR StatusPending = 0x103;
 
 }
 
@@ -59,7 +59,7 @@ BOOL Port::Read(void* buffer, DWORD size, DWORD* bytesRead, OVERLAPPED* overlapp
             return TRUE;
         }
     }
-    overlapped->Internal = statusPending;
+    overlapped->Internal = StatusPending;
     reads.push_back(std::move(read));
     WakeDriver();
     return Fail(ERROR_IO_PENDING);
@@ -103,7 +103,7 @@ BOOL Port::Write(const void* bytes, DWORD size, DWORD* bytesWritten, OVERLAPPED*
         }
     }
     write.bytes.assign(first, first + size);
-    overlapped->Internal = statusPending;
+    overlapped->Internal = StatusPending;
     writes.push_back(std::move(write));
     WakeDriver();
     return Fail(ERROR_IO_PENDING);

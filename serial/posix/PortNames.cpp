@@ -16,7 +16,7 @@ struct DeviceRange {
 };
 
 // Built-in serial ports first, as Windows numbers its on-board ports first; USB adapters next.
-constexpr DeviceRange builtInRanges[] = {
+constexpr DeviceRange BuiltInRanges[] = {
     {1, 4, "/dev/ttyS", 0},
     {5, 36, "/dev/ttyUSB", 0},
     {37, 68, "/dev/ttyACM", 0},
@@ -24,9 +24,9 @@ constexpr DeviceRange builtInRanges[] = {
 };
 
 // The link names ports by one byte.
-constexpr unsigned highestPort = 255;
+constexpr unsigned HighestPort = 255;
 
-constexpr std::string_view devicePrefix = R"(\\.\)";
+constexpr std::string_view DevicePrefix = R"(\\.\)";
 
 bool StartsWithComIgnoringCase(std::string_view name)
 {
@@ -43,9 +43,9 @@ std::string Environment(const char* name)
 
 std::optional<unsigned> ComPortNumber(std::string_view name)
 {
-    if (!name.starts_with(devicePrefix))
+    if (!name.starts_with(DevicePrefix))
         return std::nullopt;
-    name.remove_prefix(devicePrefix.size());
+    name.remove_prefix(DevicePrefix.size());
     if (!StartsWithComIgnoringCase(name))
         return std::nullopt;
     const std::string_view digits = name.substr(3);
@@ -57,12 +57,12 @@ std::optional<unsigned> ComPortNumber(std::string_view name)
             return std::nullopt;
         number = number * 10 + static_cast<unsigned>(digit - '0');
     }
-    return number <= highestPort ? std::optional(number) : std::nullopt;
+    return number <= HighestPort ? std::optional(number) : std::nullopt;
 }
 
 std::string BuiltInDevicePath(unsigned port)
 {
-    for (const DeviceRange& range : builtInRanges)
+    for (const DeviceRange& range : BuiltInRanges)
         if (port >= range.firstPort && port <= range.lastPort)
             return range.devicePrefix + std::to_string(range.firstDevice + port - range.firstPort);
     return "";

@@ -8,7 +8,7 @@ namespace serial {
 namespace {
 
 // MAXDWORD * MAXDWORD milliseconds would overflow the clock; thirty years is as good as never.
-constexpr std::uint64_t longestTotal = 1'000'000'000'000;
+constexpr std::uint64_t LongestTotal = 1'000'000'000'000;
 
 }
 
@@ -25,7 +25,7 @@ std::optional<Clock::time_point> ReadDeadline(const COMMTIMEOUTS& timeouts, DWOR
     std::optional<Clock::time_point> deadline;
     if (timeouts.ReadTotalTimeoutMultiplier != 0 || timeouts.ReadTotalTimeoutConstant != 0) {
         const auto total = std::uint64_t{timeouts.ReadTotalTimeoutMultiplier} * size + timeouts.ReadTotalTimeoutConstant;
-        deadline = startedAt + milliseconds(std::min(total, longestTotal));
+        deadline = startedAt + milliseconds(std::min(total, LongestTotal));
     }
     if (lastByteAt && timeouts.ReadIntervalTimeout != 0 && timeouts.ReadIntervalTimeout != MAXDWORD) {
         const Clock::time_point intervalEnd = *lastByteAt + milliseconds(timeouts.ReadIntervalTimeout);

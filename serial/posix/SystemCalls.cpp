@@ -16,7 +16,7 @@ namespace serial {
 
 namespace {
 
-const SystemCalls realCalls{
+const SystemCalls RealCalls{
     [](const char* path, int flags) { return ::open(path, flags); },
     ::close,
     ::read,
@@ -32,7 +32,7 @@ const SystemCalls realCalls{
 };
 
 // Driver threads read the table while a test may swap it, hence atomic.
-std::atomic<const SystemCalls*> callsInForce{&realCalls};
+std::atomic<const SystemCalls*> callsInForce{&RealCalls};
 
 const SystemCalls& Calls() { return *callsInForce.load(); }
 
@@ -48,7 +48,7 @@ auto Retried(Call call)
 
 }
 
-const SystemCalls& RealSystemCalls() { return realCalls; }
+const SystemCalls& RealSystemCalls() { return RealCalls; }
 
 void UseSystemCalls(const SystemCalls& replacement) { callsInForce.store(&replacement); }
 

@@ -56,7 +56,7 @@ void CountPortRead(ssize_t got)
         ++faults->portReadsWithNothing;
 }
 
-const serial::SystemCalls faulty{
+const serial::SystemCalls Faulty{
     [](const char* path, int flags) {
         if (Interrupt(Open))
             return -1;
@@ -127,7 +127,7 @@ const serial::SystemCalls faulty{
 void InjectFaults(Faults& injected)
 {
     faults = &injected;
-    serial::UseSystemCalls(faulty);
+    serial::UseSystemCalls(Faulty);
 }
 
 void StopInjectingFaults()

@@ -74,7 +74,7 @@ BOOL CallGetOverlappedResult(HANDLE handle)
     return GetOverlappedResult(handle, &overlapped, &count, TRUE);
 }
 
-const PortCall portCalls[] = {
+const PortCall PortCalls[] = {
     {"ReadFile", CallReadFile},
     {"WriteFile", CallWriteFile},
     {"SetupComm", [](HANDLE handle) { return SetupComm(handle, 1026, 255); }},
@@ -107,7 +107,7 @@ TEST_P(NotAPort, FailsWithInvalidHandle)
     CloseHandle(event);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryCall, NotAPort, testing::ValuesIn(portCalls),
+INSTANTIATE_TEST_SUITE_P(EveryCall, NotAPort, testing::ValuesIn(PortCalls),
                          RowName());
 
 TEST(NotAPort, WaitForSingleObjectFailsOnAClosedEvent)

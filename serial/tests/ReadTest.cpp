@@ -19,7 +19,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr COMMTIMEOUTS linkTimeouts{5, 0, 0, 0, 0};
+constexpr COMMTIMEOUTS LinkTimeouts{5, 0, 0, 0, 0};
 
 class Read : public testing::Test {
 protected:
@@ -29,7 +29,7 @@ protected:
         InjectFaults(faults);
         port = OpenPort(device.PortName());
         ASSERT_NE(port, INVALID_HANDLE_VALUE);
-        SetTimeouts(linkTimeouts);
+        SetTimeouts(LinkTimeouts);
         overlapped.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     }
     void TearDown() override
@@ -266,7 +266,7 @@ TEST_F(Read, TakesNoMoreThanItAsksForAndLeavesTheRestToTheNextHandle)
     ASSERT_TRUE(CloseHandle(port));
     port = OpenPort(device.PortName());
     ASSERT_NE(port, INVALID_HANDLE_VALUE);
-    SetTimeouts(linkTimeouts);
+    SetTimeouts(LinkTimeouts);
     EXPECT_EQ(ReadAll(90), sent.substr(10));
 }
 
@@ -370,7 +370,7 @@ TEST_P(DeviceGone, CompletesTheReadThenFailsEveryLaterCallWithoutSpinning)
 }
 
 INSTANTIATE_TEST_SUITE_P(Reads, DeviceGone,
-                         testing::Values(GoneCase{"NothingGathered", linkTimeouts, ""},
+                         testing::Values(GoneCase{"NothingGathered", LinkTimeouts, ""},
                                          GoneCase{"BytesGathered", {0, 0, 0, 0, 0}, "abc"}),
                          RowName());
 

@@ -306,16 +306,16 @@ TEST_F(EndToEnd, KeepsReadingWhileItWritesAndAnswersInOrder)
     simulator.FirstLine();
     Port port(ports / "COM5");
     ASSERT_TRUE(port.IsOpen());
-    constexpr std::size_t dumpSize = 3'000'000, commands = 20'000;
-    std::string typed = "DUMP " + std::to_string(dumpSize) + "\r";
-    for (std::size_t i = 0; i < commands; ++i)
+    constexpr std::size_t DumpSize = 3'000'000, Commands = 20'000;
+    std::string typed = "DUMP " + std::to_string(DumpSize) + "\r";
+    for (std::size_t i = 0; i < Commands; ++i)
         typed += "AT\r";
     ASSERT_TRUE(port.Send(typed));
-    const std::string dump = port.Receive(dumpSize);
-    ASSERT_EQ(dump.size(), dumpSize);
+    const std::string dump = port.Receive(DumpSize);
+    ASSERT_EQ(dump.size(), DumpSize);
     EXPECT_EQ(FirstMismatchWithDump(dump), "");
     std::string oks;
-    for (std::size_t i = 0; i < commands; ++i)
+    for (std::size_t i = 0; i < Commands; ++i)
         oks += "OK\r\n";
     EXPECT_EQ(port.Receive(oks.size()), oks);
     EXPECT_TRUE(IsCleanExit(simulator.Terminate()));

@@ -20,12 +20,12 @@ std::vector<unsigned char> ByteByByte(std::uint64_t offset, std::size_t count)
 
 TEST(DumpSequence, IsTheSameHoweverItIsChunked)
 {
-    constexpr std::size_t total = 10'000;
-    const std::vector<unsigned char> expected = ByteByByte(0, total);
+    constexpr std::size_t Total = 10'000;
+    const std::vector<unsigned char> expected = ByteByByte(0, Total);
     for (const std::size_t chunk : {1u, 3u, 7u, 8u, 9u, 4096u, 10'000u}) {
-        std::vector<unsigned char> bytes(total);
-        for (std::size_t offset = 0; offset < total; offset += chunk)
-            sim::FillDumpSequence(offset, bytes.data() + offset, std::min(chunk, total - offset));
+        std::vector<unsigned char> bytes(Total);
+        for (std::size_t offset = 0; offset < Total; offset += chunk)
+            sim::FillDumpSequence(offset, bytes.data() + offset, std::min(chunk, Total - offset));
         EXPECT_EQ(bytes, expected) << "chunk " << chunk;
     }
 }
@@ -51,15 +51,15 @@ TEST(DumpSequence, FarOffsetsMatchTheByteFunction)
 // byte value, roughly equally often, and no short repetition.
 TEST(DumpSequence, UsesEveryByteValueEvenly)
 {
-    constexpr std::size_t total = 1 << 20;
-    std::vector<unsigned char> bytes(total);
-    sim::FillDumpSequence(0, bytes.data(), total);
+    constexpr std::size_t Total = 1 << 20;
+    std::vector<unsigned char> bytes(Total);
+    sim::FillDumpSequence(0, bytes.data(), Total);
     std::array<std::size_t, 256> counts{};
     for (const unsigned char b : bytes)
         ++counts[b];
     for (std::size_t value = 0; value < 256; ++value) {
-        EXPECT_GT(counts[value], total / 256 * 9 / 10) << value;
-        EXPECT_LT(counts[value], total / 256 * 11 / 10) << value;
+        EXPECT_GT(counts[value], Total / 256 * 9 / 10) << value;
+        EXPECT_LT(counts[value], Total / 256 * 11 / 10) << value;
     }
     for (const std::size_t period : {1u, 2u, 4u, 8u, 16u, 256u, 4096u})
         EXPECT_NE(std::vector(bytes.begin(), bytes.begin() + 4096),

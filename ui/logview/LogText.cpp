@@ -6,10 +6,10 @@
 
 namespace {
 
-constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
+constexpr std::size_t ChunkBytes = std::size_t{1} << 20;
 // Lines longer than this get a chunk of their own, so that a chunk for short
 // lines never leaves more than this much of itself unused.
-constexpr std::size_t kLongLine = kChunkBytes / 4;
+constexpr std::size_t LongLine = ChunkBytes / 4;
 
 } // namespace
 
@@ -46,7 +46,7 @@ std::size_t LogText::HeldBytes() const
 
 void LogText::Append(ByteString text, LogColor colour)
 {
-    if (text.size() <= kLongLine) {
+    if (text.size() <= LongLine) {
         Insert(Count(), text, colour);
         return;
     }
@@ -133,10 +133,10 @@ void LogText::Erase(std::size_t first, std::size_t count)
 
 std::size_t LogText::ChunkWithRoom(std::size_t size)
 {
-    if (size > kLongLine)
+    if (size > LongLine)
         return NewChunk(size);
-    if (open_ == kNoChunk || chunks_[open_].capacity() - chunks_[open_].size() < size)
-        open_ = NewChunk(kChunkBytes);
+    if (open_ == NoChunk || chunks_[open_].capacity() - chunks_[open_].size() < size)
+        open_ = NewChunk(ChunkBytes);
     return open_;
 }
 
@@ -197,7 +197,7 @@ void LogText::ShiftStarts(std::size_t from, std::int64_t delta)
 
 void LogText::CompactIfWasteful()
 {
-    if (waste_ > kChunkBytes && waste_ > bytes_ / 2)
+    if (waste_ > ChunkBytes && waste_ > bytes_ / 2)
         Compact();
 }
 
@@ -205,7 +205,7 @@ void LogText::Compact()
 {
     std::vector<std::string> old;
     old.swap(chunks_);
-    open_ = kNoChunk;
+    open_ = NoChunk;
     for (std::size_t line = 0; line < Count(); ++line) {
         Record& record = records_[line];
         const std::string_view text(old[record.chunk].data() + record.offset, LineLength(line));

@@ -66,11 +66,11 @@ private:
     void CompactIfWasteful();
     void Compact();
 
-    static constexpr std::size_t kNoChunk = ~std::size_t{0};
+    static constexpr std::size_t NoChunk = ~std::size_t{0};
 
     std::vector<std::string> chunks_;
     // The chunk that takes short lines; long ones get chunks of their own size.
-    std::size_t open_ = kNoChunk;
+    std::size_t open_ = NoChunk;
     std::vector<Record> records_;
     std::vector<std::uint64_t> starts_;
     std::uint64_t bytes_ = 0;

@@ -8,7 +8,7 @@
 namespace {
 
 // A column past any row's end, which PositionAt takes as the row's end.
-constexpr std::size_t kRowEnd = std::numeric_limits<std::size_t>::max();
+constexpr std::size_t EndOfRow = std::numeric_limits<std::size_t>::max();
 
 }
 
@@ -86,7 +86,7 @@ void LogViewport::PressKey(LogKey key, bool extend, bool control)
     case LogKey::Home:
         return MoveCaret(control ? 0 : document_.PositionAt({place.row, 0}), extend);
     case LogKey::End:
-        return MoveCaret(control ? document_.TextLength() : document_.PositionAt({place.row, kRowEnd}), extend);
+        return MoveCaret(control ? document_.TextLength() : document_.PositionAt({place.row, EndOfRow}), extend);
     case LogKey::Backspace:
         document_.DeleteBackward();
         break;

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr std::size_t kStride = 64;
+constexpr std::size_t Stride = 64;
 
 } // namespace
 
@@ -42,8 +42,8 @@ LogRow RowIndex::Row(std::size_t line, std::size_t row) const
     std::size_t start = 0;
     std::size_t at = 0;
     if (const auto* starts = StartsOf(line)) {
-        at = row / kStride * kStride;
-        start = (*starts)[row / kStride];
+        at = row / Stride * Stride;
+        start = (*starts)[row / Stride];
     }
     for (; at < row; ++at)
         start = RowEnd(text, start, width_);
@@ -57,7 +57,7 @@ LogRow RowIndex::RowOfColumn(std::size_t line, std::size_t column) const
     std::size_t row = 0;
     if (const auto* starts = StartsOf(line)) {
         const auto stride = static_cast<std::size_t>(std::upper_bound(starts->begin(), starts->end(), column) - starts->begin()) - 1;
-        row = stride * kStride;
+        row = stride * Stride;
         start = (*starts)[stride];
     }
     for (;; ++row) {
@@ -115,7 +115,7 @@ std::size_t RowIndex::Measure(std::size_t line, std::vector<std::uint32_t>& star
         return 1;
     std::size_t rows = 0;
     for (std::size_t start = 0;; start = RowEnd(text, start, width_)) {
-        if (rows % kStride == 0)
+        if (rows % Stride == 0)
             starts.push_back(static_cast<std::uint32_t>(start));
         ++rows;
         if (text.size() - start <= width_)
@@ -127,14 +127,14 @@ std::size_t RowIndex::Measure(std::size_t line, std::vector<std::uint32_t>& star
 std::size_t RowIndex::Remember(std::size_t line)
 {
     const std::size_t rows = Measure(line, scratch_);
-    if (rows > kStride)
+    if (rows > Stride)
         rowStarts_[line] = scratch_;
     return rows;
 }
 
 const std::vector<std::uint32_t>* RowIndex::StartsOf(std::size_t line) const
 {
-    if (RowsOf(line) <= kStride)
+    if (RowsOf(line) <= Stride)
         return nullptr;
     auto found = rowStarts_.find(line);
     if (found == rowStarts_.end()) {

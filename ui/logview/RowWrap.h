@@ -13,16 +13,16 @@
 // every line of a long log look through whole rows on a resize.
 inline std::size_t AfterLastSpace(const char* text, std::size_t start, std::size_t limit)
 {
-    constexpr std::uint64_t kSpaces = 0x2020202020202020;
-    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
+    constexpr std::uint64_t Spaces = 0x2020202020202020;
+    constexpr std::uint64_t Low7 = 0x7F7F7F7F7F7F7F7F;
     std::size_t end = limit;
     if constexpr (std::endian::native == std::endian::little) {
         for (; end - start >= 8; end -= 8) {
             std::uint64_t word;
             std::memcpy(&word, text + end - 8, 8);
-            const std::uint64_t x = word ^ kSpaces;
+            const std::uint64_t x = word ^ Spaces;
             // The top bit of each byte that was a space, with no false hits.
-            const std::uint64_t spaces = ~(((x & kLow7) + kLow7) | x | kLow7);
+            const std::uint64_t spaces = ~(((x & Low7) + Low7) | x | Low7);
             if (spaces != 0)
                 return end - 8 + static_cast<std::size_t>(63 - std::countl_zero(spaces)) / 8 + 1;
         }

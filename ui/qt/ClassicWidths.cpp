@@ -8,8 +8,8 @@ namespace {
 
 // Advance widths in pixels of "MS Sans Serif" at 8 points on a 96-dpi screen (character height
 // 11 pixels), characters 32 to 126, as its bitmaps have them.
-constexpr int kClassicHeight = 11;
-constexpr int kClassicAdvance[] = {
+constexpr int ClassicHeight = 11;
+constexpr int ClassicAdvance[] = {
     3, 3, 5, 7, 6, 8, 6, 2, 3, 3, 4, 6, 3, 3, 3, 5,  // space ! " # $ % & ' ( ) * + , - . /
     6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 3, 3, 6, 6, 6, 6,  // 0 to 9 : ; < = > ?
     11, 7, 7, 7, 8, 7, 6, 8, 8, 3, 5, 7, 6, 9, 8, 8, // @ A to O
@@ -21,7 +21,7 @@ constexpr int kClassicAdvance[] = {
 constexpr int ClassicWidthOfPrintableAscii()
 {
     int sum = 0;
-    for (int advance : kClassicAdvance)
+    for (int advance : ClassicAdvance)
         sum += advance;
     return sum;
 }
@@ -39,7 +39,7 @@ QString PrintableAscii()
 void FitToClassicWidths(QFont& font)
 {
     static const QString reference = PrintableAscii();
-    const qreal classic = qreal(ClassicWidthOfPrintableAscii()) * font.pixelSize() / kClassicHeight;
+    const qreal classic = qreal(ClassicWidthOfPrintableAscii()) * font.pixelSize() / ClassicHeight;
     const qreal width = QFontMetricsF(font).horizontalAdvance(reference);
     if (width <= classic)
         return;

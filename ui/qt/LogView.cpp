@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kFontPixels = 12;
+constexpr int FontPixels = 12;
 
 // A colour with 0x80 in its top byte names a system colour; the log's text
 // colour then serves for all of them.
@@ -59,7 +59,7 @@ ByteString LatinBytes(const QString& text, bool keepLineBreaks)
     return bytes;
 }
 
-constexpr std::pair<int, LogKey> kLogKeys[] = {
+constexpr std::pair<int, LogKey> LogKeys[] = {
     {Qt::Key_Left, LogKey::Left},
     {Qt::Key_Right, LogKey::Right},
     {Qt::Key_Up, LogKey::Up},
@@ -76,7 +76,7 @@ constexpr std::pair<int, LogKey> kLogKeys[] = {
 
 std::optional<LogKey> LogKeyOf(int key)
 {
-    for (const auto& [code, logKey] : kLogKeys) {
+    for (const auto& [code, logKey] : LogKeys) {
         if (code == key)
             return logKey;
     }
@@ -97,7 +97,7 @@ LogView::LogView(QWidget* parent) : QAbstractScrollArea(parent), LogViewport(1, 
     fixed.setStyleHint(QFont::TypeWriter);
     fixed.setFixedPitch(true);
     fixed.setKerning(false);
-    fixed.setPixelSize(kFontPixels);
+    fixed.setPixelSize(FontPixels);
     setFont(fixed);
     FitFont();
 }

@@ -14,9 +14,9 @@ struct Case {
     TBounds expected;
 };
 
-const TBounds set{8, 40, 100, 50};
+const TBounds BoundsAsSet{8, 40, 100, 50};
 
-const Case cases[] = {
+const Case Cases[] = {
     {"LeftTopStays", akLeft | akTop, 30, 20, {8, 40, 100, 50}},
     {"AllSidesGrowBothWays", akLeft | akTop | akRight | akBottom, 30, 20, {8, 40, 130, 70}},
     {"AllSidesShrink", akLeft | akTop | akRight | akBottom, -30, -20, {8, 40, 70, 30}},
@@ -31,10 +31,10 @@ class AnchorsTest : public testing::TestWithParam<Case> {};
 TEST_P(AnchorsTest, KeepsTheDistancesToTheAnchoredSides)
 {
     const Case& c = GetParam();
-    EXPECT_EQ(AnchoredBounds(set, c.anchors, c.grownWidth, c.grownHeight), c.expected);
+    EXPECT_EQ(AnchoredBounds(BoundsAsSet, c.anchors, c.grownWidth, c.grownHeight), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Anchors, AnchorsTest, testing::ValuesIn(cases),
+INSTANTIATE_TEST_SUITE_P(Anchors, AnchorsTest, testing::ValuesIn(Cases),
                          RowName());
 
 }

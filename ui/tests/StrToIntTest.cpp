@@ -15,7 +15,7 @@ struct Case {
     std::optional<int> value;
 };
 
-const Case cases[] = {
+const Case Cases[] = {
     {"Empty", "", std::nullopt},
     {"Space", " ", std::nullopt},
     {"Five", "5", 5},
@@ -76,7 +76,7 @@ TEST_P(StrToIntTest, ConvertsOrRaisesWithTheText)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, StrToIntTest, testing::ValuesIn(cases), RowName());
+INSTANTIATE_TEST_SUITE_P(Texts, StrToIntTest, testing::ValuesIn(Cases), RowName());
 
 TEST(StrToInt, ByteZeroInsideTheTextIsNotANumber)
 {

@@ -78,7 +78,7 @@ bool ControlDown()
 }
 
 // Backspace and Enter come as characters, so only Delete of the editing keys is here.
-constexpr std::pair<WPARAM, LogKey> kLogKeys[] = {
+constexpr std::pair<WPARAM, LogKey> LogKeys[] = {
     {VK_LEFT, LogKey::Left},
     {VK_RIGHT, LogKey::Right},
     {VK_UP, LogKey::Up},
@@ -92,7 +92,7 @@ constexpr std::pair<WPARAM, LogKey> kLogKeys[] = {
 
 std::optional<LogKey> LogKeyOf(WPARAM key)
 {
-    for (const auto& [code, logKey] : kLogKeys) {
+    for (const auto& [code, logKey] : LogKeys) {
         if (code == key)
             return logKey;
     }

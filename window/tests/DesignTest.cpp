@@ -27,7 +27,7 @@ struct Placement {
 };
 
 // Grown: after the client area has become 200 wider and 100 taller.
-const Placement placements[] = {
+const Placement Placements[] = {
     {"Label1", {8, 8, 33, 21}, akLeft | akTop, {8, 8, 33, 21}},
     {"Label2", {88, 8, 57, 21}, akLeft | akTop, {88, 8, 57, 21}},
     {"LineEdit", {8, 302, 1154, 21}, akLeft | akRight | akBottom, {8, 402, 1354, 21}},
@@ -54,7 +54,7 @@ TEST_F(MainFormTest, ControlsSitWhereTheDesignPutsThem)
 {
     EXPECT_EQ(MainForm->ClientWidth(), 1171);
     EXPECT_EQ(MainForm->ClientHeight(), 331);
-    for (const Placement& placement : placements) {
+    for (const Placement& placement : Placements) {
         TControl& control = Named(*MainForm, placement.name);
         EXPECT_EQ(BoundsOf(control), placement.bounds) << placement.name;
         EXPECT_EQ(control.Anchors(), placement.anchors) << placement.name;
@@ -65,10 +65,10 @@ TEST_F(MainFormTest, ControlsSitWhereTheDesignPutsThem)
 TEST_F(MainFormTest, LogGrowsInputStaysAtTheBottomButtonStaysTopRight)
 {
     WidgetOf(*MainForm)->resize(1371, 431);
-    for (const Placement& placement : placements)
+    for (const Placement& placement : Placements)
         EXPECT_EQ(BoundsOf(Named(*MainForm, placement.name)), placement.grown) << placement.name;
     WidgetOf(*MainForm)->resize(1171, 331);
-    for (const Placement& placement : placements)
+    for (const Placement& placement : Placements)
         EXPECT_EQ(BoundsOf(Named(*MainForm, placement.name)), placement.bounds) << placement.name;
 }
 
@@ -147,7 +147,7 @@ struct FaceCase {
     const char* face;
 };
 
-const FaceCase captionFaces[] = {
+const FaceCase CaptionFaces[] = {
     {"TheWindowsOwn", ""}, {"DejaVuSans", "DejaVu Sans"}, {"LiberationSans", "Liberation Sans"},
     {"NotoSans", "Noto Sans"}, {"Cantarell", "Cantarell"}, {"FreeSans", "FreeSans"},
     {"NimbusSans", "Nimbus Sans"}, {"OpenSans", "Open Sans"}, {"Lato", "Lato"},
@@ -194,7 +194,7 @@ TEST_P(CaptionFitTest, CaptionsFitTheirBounds)
     std::cout << measured << "\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(Faces, CaptionFitTest, testing::ValuesIn(captionFaces), RowName());
+INSTANTIATE_TEST_SUITE_P(Faces, CaptionFitTest, testing::ValuesIn(CaptionFaces), RowName());
 
 TEST_F(MainFormTest, CreationMakesOneChunkLinkBoundToTheWindow)
 {

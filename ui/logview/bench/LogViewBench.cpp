@@ -20,8 +20,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kLines = 1000000;
-constexpr int kSample = 10000;
+constexpr int LineCount = 1000000;
+constexpr int SampleCount = 10000;
 
 double Microseconds(Clock::duration duration)
 {
@@ -71,31 +71,31 @@ void TimeAppends(const char* what, const std::function<void(const std::string&)>
     Clock::duration last{};
     long firstFaults = 0;
     long lastFaults = 0;
-    for (int n = 0; n < kLines; ++n) {
+    for (int n = 0; n < LineCount; ++n) {
         if (n == 0)
             firstFaults = -PageFaults();
-        if (n == kSample)
+        if (n == SampleCount)
             firstFaults += PageFaults();
-        if (n == kLines - kSample)
+        if (n == LineCount - SampleCount)
             lastFaults = -PageFaults();
         const std::string line = SampleLine(n);
         const auto start = Clock::now();
         addLine(line);
         const auto took = Clock::now() - start;
-        if (n < kSample)
+        if (n < SampleCount)
             first += took;
-        else if (n >= kLines - kSample)
+        else if (n >= LineCount - SampleCount)
             last += took;
     }
     lastFaults += PageFaults();
-    const double firstEach = Microseconds(first) / kSample;
-    const double lastEach = Microseconds(last) / kSample;
+    const double firstEach = Microseconds(first) / SampleCount;
+    const double lastEach = Microseconds(last) / SampleCount;
     std::printf("%s: 1,000,000 lines of 64 bytes: first 10,000 %.3f us a line (%ld page faults), last 10,000 %.3f us a line "
                 "(%ld page faults); last/first %.2f\n",
                 what, firstEach, firstFaults, lastEach, lastFaults, lastEach / firstEach);
     const std::size_t held = heldBytes();
     std::printf("%s: held by the lines %.1f MB (%.1f bytes a line for 64 of text); resident memory grew %.1f MB\n", what,
-                static_cast<double>(held) / 1e6, static_cast<double>(held) / kLines, ResidentMegabytes() - residentBefore);
+                static_cast<double>(held) / 1e6, static_cast<double>(held) / LineCount, ResidentMegabytes() - residentBefore);
 }
 
 double PaintMilliseconds(LogView& view, int times)
@@ -147,13 +147,13 @@ void AppendingToTheWidget()
 // Random bytes in the log's hex form: "XX " a byte.
 std::string RandomHex(std::size_t bytes)
 {
-    static const char kDigits[] = "0123456789ABCDEF";
+    static const char Digits[] = "0123456789ABCDEF";
     std::mt19937 random(7);
     std::string hex(bytes * 3, ' ');
     for (std::size_t i = 0; i < bytes; ++i) {
         const unsigned value = random() & 0xFF;
-        hex[i * 3] = kDigits[value >> 4];
-        hex[i * 3 + 1] = kDigits[value & 0xF];
+        hex[i * 3] = Digits[value >> 4];
+        hex[i * 3 + 1] = Digits[value & 0xF];
     }
     return hex;
 }

@@ -8,9 +8,9 @@
 
 namespace {
 
-constexpr LogColor kBlack = 0x000000;
-constexpr LogColor kBlue = 0xFF0000;
-constexpr LogColor kRed = 0x0000FF;
+constexpr LogColor Black = 0x000000;
+constexpr LogColor Blue = 0xFF0000;
+constexpr LogColor Red = 0x0000FF;
 
 // "abcdef" and "gh" at width 4: rows "abcd", "ef", "gh"; positions 0..5, the
 // line break at 6, then 7..8 and the end at 9.
@@ -125,27 +125,27 @@ TEST(LogAddTest, AddsLinesAfterALineBreakAndLeavesTheCaret)
 TEST(LogColourTest, AddedLinesTakeTheInsertionColour)
 {
     LogDocument document;
-    document.SetColour(kBlue);
+    document.SetColour(Blue);
     document.Add("sent");
     document.MoveCaret(document.TextLength(), false);
-    document.SetColour(kBlack);
+    document.SetColour(Black);
     document.Add("received");
-    EXPECT_EQ(document.Lines().Colour(0), kBlue);
-    EXPECT_EQ(document.Lines().Colour(1), kBlack);
+    EXPECT_EQ(document.Lines().Colour(0), Blue);
+    EXPECT_EQ(document.Lines().Colour(1), Black);
 }
 
 TEST(LogColourTest, MovingTheCaretTakesTheColourOfItsLine)
 {
     LogDocument document;
-    document.SetColour(kBlue);
+    document.SetColour(Blue);
     document.Add("sent");
-    document.SetColour(kBlack);
+    document.SetColour(Black);
     document.Add("received");
     document.MoveCaret(2, false);
-    EXPECT_EQ(document.InsertionColour(), kBlue);
+    EXPECT_EQ(document.InsertionColour(), Blue);
     document.InsertText("xy");
-    EXPECT_EQ(document.Lines().Colour(0), kBlue);
-    EXPECT_EQ(document.Lines().Colour(1), kBlack);
+    EXPECT_EQ(document.Lines().Colour(0), Blue);
+    EXPECT_EQ(document.Lines().Colour(1), Black);
 }
 
 TEST(LogColourTest, TypedTextGivesItsLinesTheInsertionColour)
@@ -154,9 +154,9 @@ TEST(LogColourTest, TypedTextGivesItsLinesTheInsertionColour)
     document.Add("one");
     document.Add("two");
     document.MoveCaret(1, false);
-    document.SetColour(kRed);
+    document.SetColour(Red);
     document.InsertText("A\nB\nC");
-    const std::vector<LogColor> colours{kRed, kRed, kRed, kBlack};
+    const std::vector<LogColor> colours{Red, Red, Red, Black};
     ASSERT_EQ(document.Lines().Count(), colours.size());
     for (std::size_t line = 0; line < colours.size(); ++line)
         EXPECT_EQ(document.Lines().Colour(line), colours[line]) << "line " << line;
@@ -168,8 +168,8 @@ TEST(LogColourTest, ColouringASelectionColoursTheWholeLinesItTouches)
     for (const char* line : {"one", "two", "three", "four"})
         document.Add(line);
     document.SetSelection(5, 6);  // "wo\nthr"
-    document.SetColour(kBlue);
-    const std::vector<LogColor> colours{kBlack, kBlue, kBlue, kBlack};
+    document.SetColour(Blue);
+    const std::vector<LogColor> colours{Black, Blue, Blue, Black};
     for (std::size_t line = 0; line < colours.size(); ++line)
         EXPECT_EQ(document.Lines().Colour(line), colours[line]) << "line " << line;
 }

@@ -63,8 +63,8 @@ TEST_P(LogEditingTest, EditsLinesAndPlacesTheCaret)
     EXPECT_EQ(document.TextLength(), JoinedText(document).size());
 }
 
-const auto kBackspace = [](LogDocument& document) { document.DeleteBackward(); };
-const auto kDelete = [](LogDocument& document) { document.DeleteForward(); };
+const auto BackspaceKey = [](LogDocument& document) { document.DeleteBackward(); };
+const auto DeleteKey = [](LogDocument& document) { document.DeleteForward(); };
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LogEditingTest,
@@ -78,16 +78,16 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"EnterAtTheEnd", {"ab"}, 2, 0, [](LogDocument& d) { Type(d, "\n"); }, {"ab", ""}, 3},
         EditCase{"PasteSeveralLines", {"abcd", "ef"}, 2, 0, [](LogDocument& d) { Type(d, "1\n2\n3"); }, {"ab1", "2", "3cd", "ef"}, 7},
         EditCase{"PasteEndingInALineBreak", {"abcd"}, 4, 0, [](LogDocument& d) { Type(d, "x\n"); }, {"abcdx", ""}, 6},
-        EditCase{"BackspaceInsideALine", {"abcd"}, 2, 0, kBackspace, {"acd"}, 1},
-        EditCase{"BackspaceAtALineStartJoins", {"ab", "cd", "ef"}, 3, 0, kBackspace, {"abcd", "ef"}, 2},
-        EditCase{"BackspaceAtTheStart", {"ab"}, 0, 0, kBackspace, {"ab"}, 0},
-        EditCase{"BackspaceTheLastCharacter", {"a"}, 1, 0, kBackspace, {}, 0},
-        EditCase{"DeleteInsideALine", {"abcd"}, 1, 0, kDelete, {"acd"}, 1},
-        EditCase{"DeleteAtALineEndJoins", {"ab", "cd", "ef"}, 5, 0, kDelete, {"ab", "cdef"}, 5},
-        EditCase{"DeleteAtTheEnd", {"ab"}, 2, 0, kDelete, {"ab"}, 2},
-        EditCase{"DeleteASelectionOverLines", {"abc", "def", "ghi", "jkl"}, 2, 8, kDelete, {"abi", "jkl"}, 2},
-        EditCase{"DeleteTheWholeLines", {"abc", "def"}, 0, 7, kDelete, {}, 0},
-        EditCase{"BackspaceASelectionInALine", {"abcdef"}, 1, 3, kBackspace, {"aef"}, 1}),
+        EditCase{"BackspaceInsideALine", {"abcd"}, 2, 0, BackspaceKey, {"acd"}, 1},
+        EditCase{"BackspaceAtALineStartJoins", {"ab", "cd", "ef"}, 3, 0, BackspaceKey, {"abcd", "ef"}, 2},
+        EditCase{"BackspaceAtTheStart", {"ab"}, 0, 0, BackspaceKey, {"ab"}, 0},
+        EditCase{"BackspaceTheLastCharacter", {"a"}, 1, 0, BackspaceKey, {}, 0},
+        EditCase{"DeleteInsideALine", {"abcd"}, 1, 0, DeleteKey, {"acd"}, 1},
+        EditCase{"DeleteAtALineEndJoins", {"ab", "cd", "ef"}, 5, 0, DeleteKey, {"ab", "cdef"}, 5},
+        EditCase{"DeleteAtTheEnd", {"ab"}, 2, 0, DeleteKey, {"ab"}, 2},
+        EditCase{"DeleteASelectionOverLines", {"abc", "def", "ghi", "jkl"}, 2, 8, DeleteKey, {"abi", "jkl"}, 2},
+        EditCase{"DeleteTheWholeLines", {"abc", "def"}, 0, 7, DeleteKey, {}, 0},
+        EditCase{"BackspaceASelectionInALine", {"abcdef"}, 1, 3, BackspaceKey, {"aef"}, 1}),
     RowName());
 
 TEST(LogEmptiedTest, AnAddAfterDeletingEverythingStartsTheText)

@@ -6,7 +6,7 @@
 
 inline std::string RandomLine(std::mt19937& random)
 {
-    static const char kHex[] = "0123456789ABCDEF";
+    static const char Hex[] = "0123456789ABCDEF";
     const auto pick = [&random](std::size_t count) { return std::uniform_int_distribution<std::size_t>(0, count - 1)(random); };
     std::string line;
     switch (pick(5)) {
@@ -17,7 +17,7 @@ inline std::string RandomLine(std::mt19937& random)
         break;
     case 2:
         for (std::size_t bytes = 1 + pick(300); bytes > 0; --bytes)
-            line += std::string{kHex[pick(16)], kHex[pick(16)], ' '};
+            line += std::string{Hex[pick(16)], Hex[pick(16)], ' '};
         break;
     default:
         for (std::size_t length = 1 + pick(1200); line.size() < length;)
