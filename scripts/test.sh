@@ -2,11 +2,27 @@
 # Installs what is missing, builds comline and runs every test: under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the link and serial layer under ThreadSanitizer, the fuzzers for a
 # bounded number of runs, the Windows build under Wine, and last the plain build, whose ctest
-# summary ends the output.
+# summary ends the output. With --quick, only the plain build and its tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/deps.sh
+quick=false
+case "${1:-}" in
+    "") ;;
+    --quick) quick=true ;;
+    *) echo "usage: scripts/test.sh [--quick]" >&2; exit 2 ;;
+esac
+
+# The faces a desktop may resolve for the window's sans serif: the caption test measures each one
+# installed. The full run also needs the Windows cross-compiler and Wine, installed here at once so
+# that nothing installs halfway through.
+faces=(fonts-cantarell fonts-freefont-ttf fonts-lato fonts-open-sans fonts-urw-base35 fonts-noto-core fonts-croscore)
+windows=(g++-mingw-w64-x86-64 wine wine64 fonts-wine socat)
+if $quick; then
+    bash scripts/deps.sh "${faces[@]}"
+else
+    bash scripts/deps.sh "${faces[@]}" "${windows[@]}"
+fi
 jobs=$(nproc)
 root=$(pwd)
 mkdir -p build
@@ -23,6 +39,18 @@ build() {
     shift
     cmake --build "$dir" -j "$jobs" "$@" > "$dir.build.log" 2>&1 || { tail -50 "$dir.build.log"; exit 1; }
 }
+
+plain_build() {
+    echo "== Every test"
+    configure build/main
+    build build/main
+    (cd build/main && bash "$root/scripts/run-ctest.sh" -j "$jobs")
+}
+
+if $quick; then
+    plain_build
+    exit 0
+fi
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer: every test"
 configure build/asan -DCOMLINE_SANITIZE=ON -DCOMLINE_BENCHMARKS=OFF
@@ -41,7 +69,4 @@ echo "== Windows: cross-built with mingw-w64, run under Wine"
 bash scripts/windows-build.sh build/windows
 bash scripts/windows-test.sh build/windows
 
-echo "== Every test"
-configure build/main
-build build/main
-(cd build/main && bash "$root/scripts/run-ctest.sh" -j "$jobs")
+plain_build

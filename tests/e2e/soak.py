@@ -162,6 +162,9 @@ class Soak:
         record = self.record
         self.ensure_log_not_empty()
         if clean:
+            # A closed port reads nothing, and a device with more to send than the line holds would wait for it.
+            if not self.connected:
+                self.connect()
             self.wait_typed_received(record)
             self.wait_all_sent(record)
         self.checkpoint(resume=False)
