@@ -7,18 +7,16 @@
 
 #include <QCoreApplication>
 
+#include "WaitUntil.h"
+
 // Runs the event loop until the condition holds or the patience runs out; true if it held.
 template <typename Condition>
 bool PumpUntil(Condition condition, std::chrono::milliseconds patience = std::chrono::seconds(5))
 {
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
+    return WaitUntil(condition, patience, [] {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    });
 }
 
 // Runs the event loop for the time given.
