@@ -1,4 +1,4 @@
-// The window as a screen reader sees it through Qt's accessibility: the log's text and its events.
+// The window as a screen reader sees it through Qt's accessibility: the log's text, its events, and the fields' names.
 #include <vector>
 
 #include <QAccessible>
@@ -165,6 +165,47 @@ TEST_F(AccessibleWindowTest, EachAddedLineIsAnnouncedAsInsertedWithItsLineBreak)
     EXPECT_EQ(insertions[1].position, 2);
     EXPECT_EQ(insertions[1].text, QStringLiteral("\nAT"));
     EXPECT_EQ(LogText()->text(insertions[1].position, LogText()->characterCount()), insertions[1].text);
+}
+
+struct Naming {
+    const char* name;
+    TControl& (*control)(TMainForm&);
+    bool byLabel;
+    const char* spoken;
+};
+
+const Naming Namings[] = {
+    {"port_field", [](TMainForm& form) -> TControl& { return *form.PortEdit; }, true, "Com:"},
+    {"baud_list", [](TMainForm& form) -> TControl& { return *form.BaudCombo; }, true, "Baud Rate:"},
+    {"log", [](TMainForm& form) -> TControl& { return *form.MainRich; }, false, "Log"},
+    {"input_line", [](TMainForm& form) -> TControl& { return *form.LineEdit; }, false, "Line to send"},
+};
+
+class ControlName : public AccessibleWindowTest, public testing::WithParamInterface<Naming> {};
+
+// A caption names its field through the label relation, which is what the
+// platform's bridge hands on as "labelled by"; a combo box's own name on
+// Linux stays its value.
+TEST_P(ControlName, IsWhatAScreenReaderAnnounces)
+{
+    const Naming& row = GetParam();
+    QAccessibleInterface* control = AccessibleOf(row.control(*MainForm));
+    ASSERT_NE(control, nullptr);
+    const auto labels = control->relations(QAccessible::Label);
+    if (!row.byLabel) {
+        EXPECT_TRUE(labels.empty());
+        EXPECT_EQ(control->text(QAccessible::Name), QString::fromLatin1(row.spoken));
+        return;
+    }
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels[0].first->text(QAccessible::Name), QString::fromLatin1(row.spoken));
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, ControlName, testing::ValuesIn(Namings), RowName());
+
+TEST_F(AccessibleWindowTest, CaptionNamesThePortField)
+{
+    EXPECT_EQ(AccessibleOf(*MainForm->PortEdit)->text(QAccessible::Name), QStringLiteral("Com:"));
 }
 
 } // namespace
