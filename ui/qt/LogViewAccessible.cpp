@@ -234,11 +234,16 @@ void AnnounceLineAdded(LogView& view)
     // Offsets past an int cannot name where the line went.
     if (position > INT_MAX)
         return;
-    QString inserted;
-    inserted.reserve(static_cast<qsizetype>(lines.LineLength(line)) + 1);
-    if (line > 0)
-        inserted += u'\n';
-    inserted += Latin1(lines.Line(line));
+    // Written in place: the line's characters are touched once, which for a
+    // line of tens of megabytes is most of what announcing it costs.
+    const std::string_view text = lines.Line(line);
+    const qsizetype lineBreak = line > 0 ? 1 : 0;
+    QString inserted(lineBreak + static_cast<qsizetype>(text.size()), Qt::Uninitialized);
+    char16_t* to = reinterpret_cast<char16_t*>(inserted.data());
+    if (lineBreak)
+        *to++ = u'\n';
+    for (const char byte : text)
+        *to++ = static_cast<unsigned char>(byte);
     QAccessibleTextInsertEvent event(&view, static_cast<int>(position), inserted);
     QAccessible::updateAccessibility(&event);
 }
