@@ -34,3 +34,9 @@ void TControl::ParentResized()
     PlaceAnchored(AnchoredBounds(anchorBounds_, anchors_, parent_->Width() - anchorParentWidth_,
                                  parent_->Height() - anchorParentHeight_));
 }
+
+void TControl::SetAccessibleName(const ByteString& name)
+{
+    accessibleName_ = name;
+    ApplyAccessibleName();
+}

@@ -39,6 +39,10 @@ public:
     // Changes to the font apply at once.
     TFont* Font() { return &font_; }
 
+    // What screen readers call a control that no label names.
+    const ByteString& AccessibleName() const { return accessibleName_; }
+    void SetAccessibleName(const ByteString& name);
+
 protected:
     class Backend;
     TControl(TComponent* owner, std::unique_ptr<Backend> backend, TColor color);
@@ -46,6 +50,7 @@ protected:
 
 private:
     friend class TWinControl;
+    friend class TLabel;
     friend class TBackendAccess;
     void FontChanged(TObject* sender);
     void KeepAnchorReference();
@@ -55,6 +60,8 @@ private:
     void MoveToParent();
     // Places the window where the anchors put it on the parent's resize.
     void PlaceAnchored(const TBounds& bounds);
+    // The backend's part of SetAccessibleName.
+    void ApplyAccessibleName();
 
     std::unique_ptr<Backend> backend_;
     TWinControl* parent_ = nullptr;
@@ -65,4 +72,5 @@ private:
     bool visible_ = true;
     TColor color_;
     TFont font_;
+    ByteString accessibleName_;
 };

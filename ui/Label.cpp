@@ -14,3 +14,9 @@ void TLabel::FitCaption()
     const auto [width, height] = CaptionSize();
     SetBounds(Left(), Top(), width, height);
 }
+
+void TLabel::SetFocusControl(TWinControl* control)
+{
+    focusControl_ = control;
+    ApplyFocusControl();
+}

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "Label.h"
+
 int TWinControl::TabOrder() const
 {
     if (!Parent())
@@ -45,4 +47,8 @@ void TWinControl::RemoveControl(TControl* control)
 {
     std::erase(controls_, control);
     std::erase(tabList_, control);
+    for (TControl* other : controls_) {
+        if (auto* label = dynamic_cast<TLabel*>(other); label && label->FocusControl() == control)
+            label->SetFocusControl(nullptr);
+    }
 }

@@ -28,6 +28,7 @@ protected:
 
 private:
     friend class TControl;
+    friend class TLabel;
     void InsertControl(TControl* control);
     void RemoveControl(TControl* control);
     void ApplyTabOrder();

@@ -9,12 +9,28 @@
 TCom* ComLink = nullptr;
 TMainForm* MainForm = nullptr;
 
+namespace {
+
+// The captions name the fields they stand in front of, and the log and the
+// input line, which have no caption, get names of their own: what a screen
+// reader announces. Nothing of it shows.
+void NameForScreenReaders(TMainForm& form)
+{
+    form.Label1->SetFocusControl(form.PortEdit);
+    form.Label2->SetFocusControl(form.BaudCombo);
+    form.MainRich->SetAccessibleName("Log");
+    form.LineEdit->SetAccessibleName("Line to send");
+}
+
+}
+
 void TMainForm::FormCreate(TObject*)
 {
     ComLink = new TCom();
     ComLink->LineMode = false;
     ComLink->OnReceive = TReceiveEvent(this, &TMainForm::ComReceive);
     BaudCombo->SetItemIndex(0);
+    NameForScreenReaders(*this);
 }
 
 void TMainForm::LineEditKeyPress(TObject*, char& key)

@@ -111,3 +111,8 @@ void TControl::PlaceAnchored(const TBounds& bounds)
 {
     backend_->Widget()->setGeometry(bounds.Left, bounds.Top, bounds.Width, bounds.Height);
 }
+
+void TControl::ApplyAccessibleName()
+{
+    backend_->Widget()->setAccessibleName(ToQString(accessibleName_));
+}

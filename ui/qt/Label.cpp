@@ -5,6 +5,7 @@
 
 #include "ControlBackend.h"
 #include "Convert.h"
+#include "WinControl.h"
 
 class TLabel::Backend : public TControl::Backend {
 public:
@@ -51,4 +52,12 @@ std::pair<int, int> TLabel::CaptionSize() const
 {
     QSize size = Impl().label->sizeHint();
     return {size.width(), size.height()};
+}
+
+// Qt names a control after the label whose buddy it is: a line edit takes
+// the caption as its name, and every control has the label as its
+// "labelled by" relation, which is how a combo box is announced.
+void TLabel::ApplyFocusControl()
+{
+    Impl().label->setBuddy(focusControl_ ? focusControl_->ControlBackend().Widget() : nullptr);
 }

@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include "LogViewAccessible.h"
+
 namespace {
 
 constexpr int FontPixels = 12;
@@ -100,6 +102,13 @@ LogView::LogView(QWidget* parent) : QAbstractScrollArea(parent), LogViewport(1, 
     fixed.setPixelSize(FontPixels);
     setFont(fixed);
     FitFont();
+    LogViewAccessible::Install();
+}
+
+void LogView::Add(ByteString text)
+{
+    LogViewport::Add(std::move(text));
+    AnnounceLineAdded(*this);
 }
 
 // An empty selection shows only as the caret, and the caret only with the

@@ -17,6 +17,9 @@ class LogView : public QAbstractScrollArea, public LogViewport {
 public:
     explicit LogView(QWidget* parent = nullptr);
 
+    // LogViewport's Add, and assistive technology hears of the new line.
+    void Add(ByteString text);
+
     void SetSelection(std::uint64_t start, std::uint64_t length);
     void SetColour(LogColor colour);
     void CopyToClipboard() const;
@@ -34,6 +37,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    friend class LogViewAccessible;
     int ViewHeight() const override;
     void SyncScrollBar() override;
     void Redraw() override;

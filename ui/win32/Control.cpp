@@ -1,6 +1,7 @@
 // TControl over a window: bounds, anchors, visibility, colour and font.
 #include "ControlBackend.h"
 
+#include "AccessibleClient.h"
 #include "Convert.h"
 #include "WinControl.h"
 
@@ -112,6 +113,12 @@ LRESULT TControl::Backend::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         if (Resized)
             Resized();
         break;
+    case WM_GETOBJECT:
+        if (static_cast<DWORD>(lParam) == static_cast<DWORD>(OBJID_CLIENT)) {
+            if (LRESULT answer = AnswerAccessibility(wParam))
+                return answer;
+        }
+        break;
     case WM_NCDESTROY: {
         // The parent's destruction takes its children with it; the backend
         // must then not destroy the window again.
@@ -122,6 +129,13 @@ LRESULT TControl::Backend::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     }
     }
     return Default(message, wParam, lParam);
+}
+
+LRESULT TControl::Backend::AnswerAccessibility(WPARAM wParam)
+{
+    if (accessibleName_.empty())
+        return 0;
+    return AnswerClientObject(window_, wParam, {WideText(accessibleName_)});
 }
 
 LRESULT TControl::Backend::Default(UINT message, WPARAM wParam, LPARAM lParam)
@@ -212,4 +226,9 @@ void TControl::FontChanged(TObject*)
 void TControl::PlaceAnchored(const TBounds& bounds)
 {
     backend_->Place(bounds);
+}
+
+void TControl::ApplyAccessibleName()
+{
+    backend_->SetAccessibleName(accessibleName_);
 }

@@ -33,6 +33,8 @@ public:
 
     // A WM_COMMAND notification that this control sent its parent.
     virtual void Command(WORD) {}
+    // What screen readers hear as the control's name; empty leaves the system's.
+    void SetAccessibleName(const ByteString& name) { accessibleName_ = name; }
     // Called after each resize of the control's own client area.
     std::function<void()> Resized;
 
@@ -42,7 +44,11 @@ protected:
     void ReplaceWindow(HWND window);
     virtual LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Default(UINT message, WPARAM wParam, LPARAM lParam);
+    // The answer to a screen reader's query for the client object; zero
+    // leaves it to the window's own procedure.
+    virtual LRESULT AnswerAccessibility(WPARAM wParam);
     TBounds bounds_{};
+    ByteString accessibleName_;
 
 private:
     void Subclass();

@@ -3,6 +3,7 @@
 
 #include "ControlBackend.h"
 #include "Convert.h"
+#include "WinControl.h"
 
 class TLabel::Backend : public TControl::Backend {
 public:
@@ -54,4 +55,12 @@ std::pair<int, int> TLabel::CaptionSize() const
     SelectObject(dc, previous);
     ReleaseDC(window, dc);
     return {static_cast<int>(size.cx), static_cast<int>(size.cy)};
+}
+
+// Windows names a control after the static text just before it in z-order;
+// the parent keeps each label there as it stacks its controls.
+void TLabel::ApplyFocusControl()
+{
+    if (Parent())
+        Parent()->ApplyTabOrder();
 }

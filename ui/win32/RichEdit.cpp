@@ -1,6 +1,9 @@
 // TRichEdit over our own log window: lines kept as bytes, each in its colour, painted a screenful at a time.
 #include "RichEdit.h"
 
+#include <oleacc.h>
+
+#include "AccessibleClient.h"
 #include "ControlBackend.h"
 #include "Convert.h"
 #include "LogWindow.h"
@@ -11,6 +14,20 @@ namespace {
 HWND CreateLogWindow()
 {
     return CreateChild(OwnWindowClass("comline.LogView", 0, nullptr), WS_VSCROLL, WS_EX_CLIENTEDGE);
+}
+
+// The whole log as a screen reader reads an edit control's value, lines ended by CR LF.
+std::wstring LogValue(const LogDocument& document)
+{
+    const LogText& lines = document.Lines();
+    ByteString text;
+    text.reserve(static_cast<std::size_t>(document.TextLength() + lines.Count()));
+    for (std::size_t line = 0; line < lines.Count(); ++line) {
+        if (line > 0)
+            text += "\r\n";
+        text.append(lines.Line(line));
+    }
+    return WideText(text);
 }
 
 }
@@ -35,6 +52,13 @@ public:
     SelectionAttributes<LogWindow> attributes;
 
 protected:
+    // A text, whose value is the log, as screen readers know a rich edit.
+    LRESULT AnswerAccessibility(WPARAM wParam) override
+    {
+        return AnswerClientObject(Window(), wParam,
+                                  {WideText(accessibleName_), ROLE_SYSTEM_TEXT, [this] { return LogValue(log.Document()); }});
+    }
+
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         if (message == WM_SETFONT)

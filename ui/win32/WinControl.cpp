@@ -1,6 +1,7 @@
 // TWinControl over a window: keyboard focus, and a tab order that Tab walks through the windows' z-order.
 #include "ControlBackend.h"
 
+#include "Label.h"
 #include "WinControl.h"
 
 TWinControl::TWinControl(TComponent* owner, std::unique_ptr<Backend> backend, TColor color)
@@ -37,13 +38,21 @@ bool TWinControl::Focused() const
 }
 
 // Tab and Shift+Tab follow the children's z-order, so the focusable ones are
-// stacked in tab order from the top.
+// stacked in tab order from the top. A label goes just before the control it
+// names, where screen readers look for a control's name; labels take no
+// focus, so Tab passes over them.
 void TWinControl::ApplyTabOrder()
 {
     HWND previous = HWND_TOP;
-    for (TWinControl* control : tabList_) {
-        HWND window = control->ControlBackend().Window();
+    const auto stack = [&previous](HWND window) {
         SetWindowPos(window, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         previous = window;
+    };
+    for (TWinControl* control : tabList_) {
+        for (TControl* other : controls_) {
+            if (auto* label = dynamic_cast<TLabel*>(other); label && label->FocusControl() == control)
+                stack(label->ControlBackend().Window());
+        }
+        stack(control->ControlBackend().Window());
     }
 }

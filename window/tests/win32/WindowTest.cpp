@@ -1,6 +1,9 @@
 // The terminal window over native controls under Windows: COM5 is the window's port, COM6 the device across a null-modem pair.
 #include "MainUnit.h"
 
+#include <oleacc.h>
+
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -319,6 +322,101 @@ TEST_F(NativeWindowTest, KeyboardSelectsTheWholeInputLineAndAClickPlacesTheCaret
         PumpFor(50ms);
         ExpectInputLine("HELLO", c.selStart, c.selLength);
     }
+}
+
+// What a screen reader gets for a window's client object, asked as it asks.
+class ClientObject {
+public:
+    explicit ClientObject(HWND window)
+    {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                   reinterpret_cast<void**>(&accessible_));
+    }
+    ~ClientObject()
+    {
+        if (accessible_)
+            accessible_->Release();
+    }
+    ClientObject(const ClientObject&) = delete;
+    ClientObject& operator=(const ClientObject&) = delete;
+
+    bool Found() const { return accessible_ != nullptr; }
+
+    LONG Role() const
+    {
+        VARIANT role;
+        VariantInit(&role);
+        return SUCCEEDED(accessible_->get_accRole(Self(), &role)) && role.vt == VT_I4 ? role.lVal : 0;
+    }
+
+    std::wstring Name() const { return Text(&IAccessible::get_accName); }
+    std::wstring Value() const { return Text(&IAccessible::get_accValue); }
+
+private:
+    static VARIANT Self()
+    {
+        VARIANT self;
+        VariantInit(&self);
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        return self;
+    }
+
+    std::wstring Text(HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, BSTR*)) const
+    {
+        BSTR text = nullptr;
+        if ((accessible_->*get)(Self(), &text) != S_OK || !text)
+            return L"(none)";
+        std::wstring copy(text, SysStringLen(text));
+        SysFreeString(text);
+        return copy;
+    }
+
+    IAccessible* accessible_ = nullptr;
+};
+
+TEST_F(NativeWindowTest, LogAnswersScreenReadersAsATextWhoseValueIsTheLog)
+{
+    EnterLine("AT");
+    EnterLine("HELLO");
+    const ClientObject log(Window(MainForm->MainRich));
+    ASSERT_TRUE(log.Found());
+    EXPECT_EQ(log.Role(), ROLE_SYSTEM_TEXT);
+    EXPECT_EQ(log.Name(), L"Log");
+    EXPECT_EQ(log.Value(), L"AT\r\nHELLO");
+}
+
+TEST_F(NativeWindowTest, InputLineIsNamedForScreenReaders)
+{
+    const ClientObject input(Window(MainForm->LineEdit));
+    ASSERT_TRUE(input.Found());
+    EXPECT_EQ(input.Name(), L"Line to send");
+}
+
+// Screen readers name a field after the static text just before it in
+// z-order, as they do in dialogs; Tab still walks the fields in tab order.
+TEST_F(NativeWindowTest, EachCaptionStandsJustBeforeItsFieldInZOrder)
+{
+    EXPECT_EQ(GetWindow(Window(MainForm->PortEdit), GW_HWNDPREV), Window(MainForm->Label1));
+    EXPECT_EQ(GetWindow(Window(MainForm->BaudCombo), GW_HWNDPREV), Window(MainForm->Label2));
+    std::vector<HWND> focusable;
+    for (HWND child = GetWindow(Window(MainForm), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (GetWindowLongPtrA(child, GWL_STYLE) & WS_TABSTOP)
+            focusable.push_back(child);
+    }
+    const std::vector<HWND> tabOrder{Window(MainForm->LineEdit), Window(MainForm->MainRich), Window(MainForm->PortEdit),
+                                     Window(MainForm->BaudCombo), Window(MainForm->ConnectButton)};
+    EXPECT_EQ(focusable, tabOrder);
+}
+
+TEST_F(NativeWindowTest, PortFieldIsNamedByItsCaption)
+{
+    const ClientObject port(Window(MainForm->PortEdit));
+    ASSERT_TRUE(port.Found());
+    if (RunningUnderWine() && port.Name() == L"5")
+        GTEST_SKIP() << "Wine's standard client object names an edit by its text, not by the caption before it";
+    EXPECT_EQ(port.Name(), L"Com:");
 }
 
 } // namespace
