@@ -127,10 +127,14 @@ BOOL Port::Result(OVERLAPPED* overlapped, DWORD* bytesTransferred, DWORD millise
 {
     std::unique_lock lock(mutex);
     const auto done = [&] { return !IsPending(overlapped); };
+    // A poll (no wait) never sleeps: a wait of zero on the condition variable is still a system
+    // call and a trip through the scheduler, and the link polls 40 times a second.
+    if (milliseconds == 0 && !done())
+        return Fail(ERROR_IO_INCOMPLETE);
     if (milliseconds == INFINITE)
         finished.wait(lock, done);
     else if (!finished.wait_for(lock, std::chrono::milliseconds(milliseconds), done))
-        return Fail(milliseconds == 0 ? ERROR_IO_INCOMPLETE : WAIT_TIMEOUT);
+        return Fail(WAIT_TIMEOUT);
     if (bytesTransferred)
         *bytesTransferred = static_cast<DWORD>(overlapped->InternalHigh);
     if (overlapped->Internal != ERROR_SUCCESS)
