@@ -1,4 +1,5 @@
-// The link against a pseudo-terminal: flood throughput and CPU, latency of single bursts, and what a Disconnect costs.
+// The link against a pseudo-terminal: flood throughput and CPU, latency of single bursts, what a Disconnect costs, and
+// what an open link costs on a silent line.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -70,9 +71,26 @@ void Flood(std::size_t size)
     ByteString expected(size, '\0');
     sim::FillDumpSequence(0, reinterpret_cast<unsigned char*>(expected.data()), size);
     const double megabytes = static_cast<double>(size) / 1e6;
-    std::printf("flood of %zu bytes from comline-sim: %.2f MB/s, %.4f CPU s per MB in the terminal's process, %s\n",
-                size, megabytes / seconds, cpu / megabytes,
+    // The link takes at most 255 bytes a read.
+    const double reads = static_cast<double>(size) / 255;
+    std::printf("flood of %zu bytes from comline-sim: all delivered %.2f s after the DUMP (%.2f MB/s, about %.0f "
+                "reads a second), %.4f CPU s per MB in the terminal's process, %s\n",
+                size, seconds, megabytes / seconds, reads / seconds, cpu / megabytes,
                 collector.bytes == expected ? "every byte as sent" : "BYTES DIFFER");
+}
+
+// An open link on a line where nothing comes: its ticks and the serial layer's thread, without a window.
+void Idle(int seconds)
+{
+    PtyDevice device{5};
+    TCom com;
+    com.Open(5);
+    const double cpuStart = CpuSeconds();
+    const auto end = Clock::now() + std::chrono::seconds(seconds);
+    PumpUntil([&] { return Clock::now() > end; });
+    const double cpu = CpuSeconds() - cpuStart;
+    std::printf("open link on a silent line for %d s: %.3f %% of a core (%.1f us a tick)\n", seconds,
+                100 * cpu / seconds, 1e6 * cpu / (seconds * 40.0));
 }
 
 void BurstLatency(int bursts)
@@ -130,4 +148,5 @@ int main(int argc, char** argv)
     BurstLatency(200);
     QuietDisconnect(9600, 20);
     QuietDisconnect(115200, 20);
+    Idle(20);
 }

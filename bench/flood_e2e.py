@@ -1,11 +1,11 @@
 """Benchmark: the real comline window under Xvfb against comline-sim sending 10 MB of binary as fast as the line takes it.
 
-Two floods in one session. During the first nothing else talks to the window, and the CPU seconds per MB of the
-comline process are taken from /proc. During the second the window owns the clipboard and is asked for it again
-and again with xclip; the window answers only from its event loop, so the longest wait for an answer is the
-longest time the window did not answer events (the wait includes starting xclip, whose usual time is shown as
-the median). Last, the log is copied out and decoded: both floods must be in it byte for byte. Prints figures
-and asserts nothing.
+Two floods in one session. During the first nothing else talks to the window: the CPU seconds per MB of the
+comline process are taken from /proc, and the time from Enter until the terminal has taken the whole dump off the
+line. During the second the window owns the clipboard and is asked for it again and again with xclip; the window
+answers only from its event loop, so the longest wait for an answer is the longest time the window did not answer
+events (the wait includes starting xclip, whose usual time is shown as the median). Last, the log is copied out and
+decoded: both floods must be in it byte for byte. Prints figures and asserts nothing.
 Usage: python3 bench/flood_e2e.py --comline build/main/comline --sim build/main/sim/comline-sim
 """
 import os
@@ -28,12 +28,16 @@ def cpu_seconds(pid):
 
 
 def flood(terminal, device, already_read):
-    """Types the DUMP and waits until the terminal has read it off the line and has had time to show it."""
+    """Types the DUMP and waits until the terminal has read it off the line and has had time to show it; the seconds
+    from Enter until the whole dump was off the line (to within the 50 ms the wait polls at)."""
     terminal.type_line(f"DUMP {COUNT}")
+    started = time.monotonic()
     e2e.wait_until(lambda: device.sent() - device.queued() >= already_read + COUNT, 120,
                    "the terminal to read the whole dump")
+    seconds = time.monotonic() - started
     # The last delivery comes at the first tick after the line falls silent, within tens of milliseconds.
     time.sleep(1.0)
+    return seconds
 
 
 class ClipboardProbe:
@@ -88,7 +92,7 @@ def measure(session):
     pid = terminal.process.pid
 
     cpu_before = cpu_seconds(pid)
-    flood(terminal, device, 0)
+    off_the_line = flood(terminal, device, 0)
     cpu = cpu_seconds(pid) - cpu_before
 
     # The input line still holds the DUMP line; copying it makes the window the clipboard's owner.
@@ -102,7 +106,8 @@ def measure(session):
     expected = e2e.sequence(COUNT)
     floods = received_floods(terminal.log_lines())
     intact = len(floods) == 2 and all(bytes(data) == expected for data in floods)
-    print(f"real comline, 10 MB floods from comline-sim: {cpu / (COUNT / 1e6):.4f} CPU s per MB; "
+    print(f"real comline, 10 MB floods from comline-sim: first off the line in {off_the_line:.2f} s, "
+          f"{cpu / (COUNT / 1e6):.4f} CPU s per MB; "
           f"longest wait for the window to answer {max(probe.waits) * 1000:.0f} ms "
           f"(median {statistics.median(probe.waits) * 1000:.0f} ms over {len(probe.waits)} requests); "
           f"{'every byte of both floods in the log' if intact else 'LOG DIFFERS FROM WHAT WAS SENT'}")

@@ -1,5 +1,6 @@
-// Close and Open again and again while the device never stops sending: every byte the serial layer
-// took off the line reaches Received, in order, and the rest waits at the device for the next open.
+// Close and Open again and again while the device never stops sending. Closing a handle discards
+// what the serial layer still had queued, as a Windows driver purges its queue; everything else
+// reaches Received, and the next open reads on from where the line stood.
 #include <poll.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -105,13 +107,24 @@ protected:
     }
     void TearDown() override { StopInjectingFaults(); }
 
+    std::size_t ReachedSize() const
+    {
+        std::size_t size = com.Received.Size();
+        for (const ByteString& text : receiver.texts)
+            size += text.size();
+        return size;
+    }
+
     Faults counted;
     PtyDevice device{5};
     TCom com;
     Receiver receiver;
 };
 
-TEST_F(CloseUnderTraffic, EveryByteTakenOffTheLineReachesReceived)
+// Each open's bytes are exactly what the line carried from the point where the previous handle
+// stopped taking (the seam counts what was taken): none altered, reordered or made up, and what
+// is missing is only the queue's tail at each close.
+TEST_F(CloseUnderTraffic, EachOpenReceivesTheLineFromWhereTheLastHandleStoppedTaking)
 {
     constexpr int Cycles = 100;
     // The device starts once the line is raw (a new pty's line would edit the stream), and the
@@ -119,25 +132,33 @@ TEST_F(CloseUnderTraffic, EveryByteTakenOffTheLineReachesReceived)
     ASSERT_TRUE(com.Open(5));
     PacedWriter writer(device.MasterFd());
     std::mt19937 random(13);
+    // Where the line stood, and how much had reached the link, at each close.
+    std::vector<std::size_t> takenAtClose{0};
+    std::vector<std::size_t> reachedAtClose{0};
     for (int cycle = 1;; ++cycle) {
         PumpFor(std::chrono::milliseconds(5 + random() % 30));
         com.Close();
+        takenAtClose.push_back(counted.portBytesRead);
+        reachedAtClose.push_back(ReachedSize());
         if (cycle == Cycles)
             break;
         ASSERT_TRUE(com.Open(5));
     }
     writer.Stop();
     const ByteString reached = receiver.Joined() + ByteString(com.Received.View());
-    const std::size_t taken = counted.portBytesRead;
+    const ByteString line = Stream(takenAtClose.back());
     std::printf("%d Close/Open cycles at %.0f bytes/s: %zu bytes sent, %zu taken off the line, %zu reached "
-                "Received\n",
-                Cycles, writer.BytesPerSecond(), writer.Sent(), taken, reached.size());
-    EXPECT_EQ(reached.size(), taken);
-    const ByteString expected = Stream(reached.size());
-    std::size_t first = 0;
-    while (first < reached.size() && reached[first] == expected[first])
-        ++first;
-    EXPECT_EQ(first, reached.size()) << "what reached Received differs from the stream from this byte on";
+                "Received, %zu discarded from the queue at closes\n",
+                Cycles, writer.BytesPerSecond(), writer.Sent(), takenAtClose.back(), reached.size(),
+                takenAtClose.back() - reached.size());
+    for (int cycle = 1; cycle <= Cycles; ++cycle) {
+        const std::size_t from = reachedAtClose[cycle - 1];
+        const std::size_t count = reachedAtClose[cycle] - from;
+        const std::size_t lineAt = takenAtClose[cycle - 1];
+        ASSERT_LE(count, takenAtClose[cycle] - lineAt) << "open " << cycle << " received more than was taken";
+        ASSERT_TRUE(reached.compare(from, count, line, lineAt, count) == 0)
+            << "open " << cycle << " received bytes that are not the line's from where the last handle stopped";
+    }
 }
 
 }  // namespace

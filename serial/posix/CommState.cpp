@@ -19,8 +19,8 @@ BOOL WithPort(HANDLE file, const void* record, Action action)
 
 }
 
-// Windows takes the sizes as a recommendation, and so does this layer: the port's input queue is
-// the tty's own buffer, which the kernel sizes, so nothing changes.
+// Windows takes the sizes as a recommendation, and drivers keep at least their own buffers; so
+// does this layer: the port's input queue keeps its fixed size (InputQueueCapacity).
 BOOL SetupComm(HANDLE file, DWORD, DWORD)
 {
     return WithPort(file, &file, [](serial::Port&) { return ERROR_SUCCESS; });

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Handles.h"
+#include "InputQueue.h"
 #include "ReadTimeouts.h"
 
 #include <condition_variable>
@@ -17,10 +18,10 @@
 
 namespace serial {
 
-// The port's input queue is the tty's own buffer in the kernel: bytes are taken off the device only
-// for the read in progress, and no more than it still needs. What no read has asked for stays in
-// the kernel, which holds back the sender once that buffer is full, and is never dropped by
-// closing the handle.
+// As a Windows serial driver does, the port's thread reads the device into the port's input queue
+// whether or not a read waits, and reads are served from that queue. A full queue is not read into
+// further, so the tty's buffer in the kernel fills and holds back the sender. Closing the handle
+// discards what is queued, as Windows purges a port's queue when its last handle closes.
 class Port : public HandleObject {
 public:
     // Opens the device for exclusive use with its line raw; the Windows error if that fails.
@@ -32,9 +33,9 @@ public:
     Port(const Port&) = delete;
     Port& operator=(const Port&) = delete;
 
-    // Ends every outstanding operation (ERROR_OPERATION_ABORTED) and releases the device; nothing
-    // more is taken off the line once it has begun, and nothing is written into the callers'
-    // buffers or OVERLAPPED records once it returns.
+    // Ends every outstanding operation (ERROR_OPERATION_ABORTED), discards the input queue and
+    // releases the device; nothing more is taken off the line once it has begun, and nothing is
+    // written into the callers' buffers or OVERLAPPED records once it returns.
     void Close() override;
 
     int Device() const { return deviceFd; }
@@ -74,14 +75,19 @@ private:
     void Finish(OVERLAPPED* overlapped, DWORD error, DWORD count);
     // Ends the operations on `overlapped` (all if null) with `error`; false if there were none.
     bool EndOperations(const OVERLAPPED* overlapped, DWORD error);
-    // Takes from the device what the read still needs, and no more: ERROR_SUCCESS (whether or
-    // not there was anything), or the error that shows the device has gone.
-    DWORD TakeFromDevice(PendingRead& read);
+    // Whether a new read of `size` bytes, with no other read before it, is done at once.
+    bool CompletesAtOnce(DWORD size) const;
+    // Moves queued bytes into the read, oldest first. Its interval time-out counts from their
+    // arrival, or from its start for bytes that were waiting for it.
+    void TakeQueued(PendingRead& read);
+    // Gives queued bytes to the reads in order, completing each that is filled.
+    void ServeReads();
     // Writes bytes[count..size) until the device takes no more, advancing count: ERROR_SUCCESS,
     // or the error that shows the device has gone.
     DWORD SendBytes(const char* bytes, DWORD size, DWORD& count);
-    // The device has gone: the read in progress completes with what it gathered, every other
-    // operation fails, and so does every later one.
+    // The device has gone: the reads take what is queued, the read in progress then completes
+    // with what it gathered, every other operation fails, and so does every later one once the
+    // queue is empty.
     void DeviceGone(DWORD error);
     void WakeDriver();
 
@@ -90,7 +96,8 @@ private:
     pollfd DevicePoll() const;
     int PollTimeout();
     void ServiceDevice(short events);
-    void ServeRead(bool hungUp);
+    // One read from the device into the queue, as much as fits in one piece.
+    void FillQueue(bool hungUp);
     void SendWrites();
     void ExpireReads();
     // The read in progress succeeds with what it has taken.
@@ -103,6 +110,9 @@ private:
     const int wakeFd;
     std::mutex mutex;
     std::condition_variable finished;
+    InputQueue queued;
+    // When the newest queued bytes came: a read that takes them has had its latest byte then.
+    Clock::time_point lastArrival;
     std::deque<PendingRead> reads;
     std::deque<PendingWrite> writes;
     COMMTIMEOUTS timeoutsInForce{};

@@ -1,4 +1,4 @@
-// The thread that takes a port's input off its device for the read in progress and completes its outstanding reads and writes.
+// The thread that reads a port's device into its input queue and completes its outstanding reads and writes.
 #include "Port.h"
 
 #include "ErrorCodes.h"
@@ -24,6 +24,7 @@ void Port::Close()
         std::lock_guard lock(mutex);
         closing = true;
         EndOperations(nullptr, ERROR_OPERATION_ABORTED);
+        queued.Clear();
     }
     WakeDriver();
     driver.join();
@@ -41,6 +42,7 @@ void Port::DeviceGone(DWORD error)
 {
     if (goneError == ERROR_SUCCESS)
         goneError = error;
+    ServeReads();
     if (!reads.empty())
         FinishFrontRead();
     EndOperations(nullptr, goneError);
@@ -68,13 +70,14 @@ void Port::Drive()
     }
 }
 
-// The device is watched for input only while a read waits for it, and for nothing once it has
-// gone, since after a hang-up poll reports POLLHUP at once, every time, and watching it then
-// would spin.
+// The device is watched for input whenever the queue has room, whether or not a read waits, and
+// for nothing once it has gone, since after a hang-up poll reports POLLHUP at once, every time,
+// and watching it then would spin. A full queue leaves the bytes in the tty, which holds back
+// the sender.
 pollfd Port::DevicePoll() const
 {
     short events = 0;
-    if (!reads.empty())
+    if (!queued.Full())
         events |= POLLIN;
     if (!writes.empty())
         events |= POLLOUT;
@@ -98,23 +101,37 @@ int Port::PollTimeout()
 void Port::ServiceDevice(short events)
 {
     const bool hungUp = events & (POLLHUP | POLLERR);
-    if (!reads.empty() && (hungUp || (events & POLLIN)))
-        ServeRead(hungUp);
+    if (!queued.Full() && (hungUp || (events & POLLIN)))
+        FillQueue(hungUp);
     if (!writes.empty() && (hungUp || (events & POLLOUT)))
         SendWrites();
 }
 
-void Port::ServeRead(bool hungUp)
+void Port::FillQueue(bool hungUp)
 {
-    PendingRead& read = ActiveRead();
-    const DWORD before = read.count;
-    if (const DWORD error = TakeFromDevice(read); error != ERROR_SUCCESS)
-        DeviceGone(error);
-    else if (read.count == read.size)
-        FinishFrontRead();
-    else if (read.count == before && hungUp)
+    const std::span<char> space = queued.FreeSpace();
+    const ssize_t got = os::Read(deviceFd, space.data(), space.size());
+    if (got > 0) {
+        queued.Added(static_cast<std::size_t>(got));
+        lastArrival = Clock::now();
+        ServeReads();
+    } else if (got == -1 && errno != EAGAIN) {
+        DeviceGone(WindowsError(errno));
+    } else if (hungUp) {
         // With VMIN 0 a read that finds nothing returns 0; only after a hang-up is it the end.
         DeviceGone(ERROR_DEVICE_NOT_CONNECTED);
+    }
+}
+
+void Port::ServeReads()
+{
+    while (!reads.empty() && !queued.Empty()) {
+        PendingRead& read = ActiveRead();
+        TakeQueued(read);
+        if (read.count < read.size)
+            return;
+        FinishFrontRead();
+    }
 }
 
 void Port::SendWrites()

@@ -31,52 +31,47 @@ void Port::SetTimeouts(const COMMTIMEOUTS& timeouts)
     timeoutsInForce = timeouts;
 }
 
-// Windows completes a read at once when the bytes waiting fill it, or when the time-outs say to
-// return with whatever is there. Reads are served in the order they were made: only the first
-// may take bytes at once. Bytes that were waiting count as come when the read started, for its
-// interval time-out.
+// Windows completes a read at once when the bytes queued fill it, or when the time-outs say to
+// return with whatever is there; and here also once the device has gone, when no more can come.
+// Reads are served in the order they were made: only the first may complete at once.
 BOOL Port::Read(void* buffer, DWORD size, DWORD* bytesRead, OVERLAPPED* overlapped)
 {
     std::lock_guard lock(mutex);
     if (closing)
         return Fail(ERROR_INVALID_HANDLE);
-    if (goneError != ERROR_SUCCESS)
+    if (goneError != ERROR_SUCCESS && queued.Empty())
         return Fail(ERROR_DEVICE_NOT_CONNECTED);
     ResetOverlappedEvent(overlapped->hEvent);
-    PendingRead read{overlapped, static_cast<char*>(buffer), size, 0, timeoutsInForce, {}, {},
-                     std::vector<char>(size)};
-    if (reads.empty()) {
-        read.startedAt = Clock::now();
-        if (const DWORD error = TakeFromDevice(read); error != ERROR_SUCCESS) {
-            DeviceGone(error);
-            return Fail(error);
-        }
-        if (read.count == read.size || ReadReturnsAtOnce(read.timeouts)) {
-            std::copy_n(read.bytes.data(), read.count, read.buffer);
-            Finish(overlapped, ERROR_SUCCESS, read.count);
-            if (bytesRead)
-                *bytesRead = read.count;
-            return TRUE;
-        }
+    if (reads.empty() && CompletesAtOnce(size)) {
+        // The driver stops reading the device while the queue is full.
+        const bool wasFull = queued.Full();
+        const auto count = static_cast<DWORD>(queued.Take(static_cast<char*>(buffer), size));
+        if (wasFull)
+            WakeDriver();
+        Finish(overlapped, ERROR_SUCCESS, count);
+        if (bytesRead)
+            *bytesRead = count;
+        return TRUE;
     }
     overlapped->Internal = StatusPending;
-    reads.push_back(std::move(read));
+    reads.push_back({overlapped, static_cast<char*>(buffer), size, 0, timeoutsInForce, {}, {}, std::vector<char>(size)});
+    ServeReads();
     WakeDriver();
     return Fail(ERROR_IO_PENDING);
 }
 
-DWORD Port::TakeFromDevice(PendingRead& read)
+bool Port::CompletesAtOnce(DWORD size) const
 {
-    if (read.count == read.size)
-        return ERROR_SUCCESS;
-    const ssize_t got = os::Read(deviceFd, read.bytes.data() + read.count, read.size - read.count);
-    if (got == -1 && errno != EAGAIN)
-        return WindowsError(errno);
-    if (got > 0) {
-        read.count += static_cast<DWORD>(got);
-        read.lastByteAt = Clock::now();
-    }
-    return ERROR_SUCCESS;
+    return queued.Size() >= size || ReadReturnsAtOnce(timeoutsInForce) || goneError != ERROR_SUCCESS;
+}
+
+void Port::TakeQueued(PendingRead& read)
+{
+    const std::size_t taken = queued.Take(read.bytes.data() + read.count, read.size - read.count);
+    if (taken == 0)
+        return;
+    read.count += static_cast<DWORD>(taken);
+    read.lastByteAt = std::max(lastArrival, *read.startedAt);
 }
 
 BOOL Port::Write(const void* bytes, DWORD size, DWORD* bytesWritten, OVERLAPPED* overlapped)
@@ -127,10 +122,14 @@ BOOL Port::Result(OVERLAPPED* overlapped, DWORD* bytesTransferred, DWORD millise
 {
     std::unique_lock lock(mutex);
     const auto done = [&] { return !IsPending(overlapped); };
+    // A poll (no wait) never sleeps: a wait of zero on the condition variable is still a system
+    // call and a trip through the scheduler, and the link polls 40 times a second.
+    if (milliseconds == 0 && !done())
+        return Fail(ERROR_IO_INCOMPLETE);
     if (milliseconds == INFINITE)
         finished.wait(lock, done);
     else if (!finished.wait_for(lock, std::chrono::milliseconds(milliseconds), done))
-        return Fail(milliseconds == 0 ? ERROR_IO_INCOMPLETE : WAIT_TIMEOUT);
+        return Fail(WAIT_TIMEOUT);
     if (bytesTransferred)
         *bytesTransferred = static_cast<DWORD>(overlapped->InternalHigh);
     if (overlapped->Internal != ERROR_SUCCESS)

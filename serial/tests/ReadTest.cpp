@@ -1,7 +1,8 @@
 // Overlapped reads: pending and completed in the background under the time-outs, at once when
-// the bytes waiting fill them, cancelled, cut off by CloseHandle, and ended by a device that goes
-// away; and the device read only for them.
+// the bytes queued fill them, cancelled, cut off by CloseHandle, and ended by a device that goes
+// away; and the port's input queue, bounded, in front of them.
 #include "FaultInjection.h"
+#include "InputQueue.h"
 #include "OpenPort.h"
 #include "PtyDevice.h"
 #include "WaitUntil.h"
@@ -42,8 +43,8 @@ protected:
 
     void SetTimeouts(COMMTIMEOUTS timeouts) { ASSERT_TRUE(SetCommTimeouts(port, &timeouts)); }
 
-    // The driver reads the device into the pending read under the port's lock, so once the seam
-    // has seen them read, every later call sees the read holding them.
+    // The driver reads the device into the queue and gives the pending read its bytes under the
+    // port's lock, so once the seam has seen them read, every later call sees the read holding them.
     void StartPendingReadThatGathers(const std::string& bytes, DWORD size = 255)
     {
         StartPendingRead(size);
@@ -55,11 +56,6 @@ protected:
     void AwaitReadFromDevice(std::size_t count)
     {
         ASSERT_TRUE(WaitUntil([&] { return faults.portBytesRead == count; }));
-    }
-
-    void AwaitWaitingAtDevice(int count)
-    {
-        ASSERT_TRUE(WaitUntil([&] { return device.WaitingAtSlave() == count; }));
     }
 
     // The bytes of ReadFile calls (each waited for) until one fails at once, with its error;
@@ -202,11 +198,11 @@ TEST_F(Read, CompletesWithoutAnEvent)
     EXPECT_EQ(ReadBytes(), "abc");
 }
 
-TEST_F(Read, CompletesAtOnceWhenTheBytesWaitingFillIt)
+TEST_F(Read, CompletesAtOnceWhenTheBytesQueuedFillIt)
 {
     const std::string sent(300, 'x');
     device.Write(sent);
-    AwaitWaitingAtDevice(300);
+    AwaitReadFromDevice(300);
     ASSERT_TRUE(ReadFile(port, buffer, 255, &bytesRead, &overlapped));
     EXPECT_EQ(bytesRead, 255u);
     EXPECT_EQ(WaitForSingleObject(overlapped.hEvent, 0), WAIT_OBJECT_0);
@@ -228,46 +224,43 @@ TEST_P(InOrder, TakesTheBytesInTheOrderTheyCame)
     EXPECT_TRUE(ReadAll(sent.size()) == sent);
 }
 
-// The larger flood fills the pty many times over, which holds back the sender between reads.
+// The larger flood is more than the port's queue and the pty's buffer together hold.
 INSTANTIATE_TEST_SUITE_P(Sizes, InOrder,
-                         testing::Values(SizeCase{"Bytes1000", 1000}, SizeCase{"Bytes262921", 256 * 1024 + 777}),
+                         testing::Values(SizeCase{"Bytes1000", 1000},
+                                         SizeCase{"TwiceTheQueue", 2 * serial::InputQueueCapacity + 777}),
                          RowName());
 
-// The tty's buffer in the kernel is the port's input queue: with no read waiting, nothing is taken
-// off the line, and the sender is held back once that buffer is full.
-TEST_F(Read, TakesNothingOffTheLineWhileNoReadWaits)
+// With no read waiting, the driver fills the queue and then stops reading the device, without
+// spinning: the tty's buffer fills and holds the sender back, and no byte is dropped.
+TEST_F(Read, FillsItsQueueThenHoldsBackTheSender)
 {
-    const std::string sent = Patterned(256 * 1024);
+    const std::string sent = Patterned(serial::InputQueueCapacity + 256 * 1024);
     Sender sender(device, sent);
-    ASSERT_TRUE(WaitUntil([&] { return device.WaitingAtSlave() > 0; }));
+    AwaitReadFromDevice(serial::InputQueueCapacity);
 
     // A functional check against a driver that spins on a device it does not read, not a speed figure.
     const double cpuBefore = ProcessCpuSeconds();
     std::this_thread::sleep_for(500ms);
     EXPECT_LT(ProcessCpuSeconds() - cpuBefore, 0.1);
-    EXPECT_EQ(faults.portBytesRead, 0u);
+    EXPECT_EQ(faults.portBytesRead, serial::InputQueueCapacity);
+    EXPECT_GT(device.WaitingAtSlave(), 0);
 
     EXPECT_TRUE(ReadAll(sent.size()) == sent);
 }
 
-// A read takes what it asked for and no more; the rest waits at the device, and a later handle
-// on the port reads on from there.
-TEST_F(Read, TakesNoMoreThanItAsksForAndLeavesTheRestToTheNextHandle)
+// Closing the handle discards the queue, as Windows purges it; what the device still holds is
+// read by the next handle, in order.
+TEST_F(Read, DiscardsItsQueueOnCloseAndTheNextHandleReadsOnFromTheDevice)
 {
-    SetTimeouts({0, 0, 0, 0, 0});
-    const std::string sent = Patterned(100);
-    StartPendingRead(10);
-    device.Write(sent);
-    EXPECT_EQ(AwaitRead(), 10u);
-    EXPECT_EQ(ReadBytes(), sent.substr(0, 10));
-    AwaitWaitingAtDevice(90);
-    EXPECT_EQ(faults.portBytesRead, 10u);
+    const std::string sent = Patterned(serial::InputQueueCapacity + 100'000);
+    Sender sender(device, sent);
+    AwaitReadFromDevice(serial::InputQueueCapacity);
 
     ASSERT_TRUE(CloseHandle(port));
     port = OpenPort(device.PortName());
     ASSERT_NE(port, INVALID_HANDLE_VALUE);
     SetTimeouts(LinkTimeouts);
-    EXPECT_EQ(ReadAll(90), sent.substr(10));
+    EXPECT_TRUE(ReadAll(100'000) == sent.substr(serial::InputQueueCapacity));
 }
 
 TEST_F(Read, ReturnsAtOnceWithWhatIsThereUnderMaxdwordInterval)
@@ -276,7 +269,7 @@ TEST_F(Read, ReturnsAtOnceWithWhatIsThereUnderMaxdwordInterval)
     ASSERT_TRUE(ReadFile(port, buffer, 255, &bytesRead, &overlapped));
     EXPECT_EQ(bytesRead, 0u);
     device.Write("abc");
-    AwaitWaitingAtDevice(3);
+    AwaitReadFromDevice(3);
     ASSERT_TRUE(ReadFile(port, buffer, 255, &bytesRead, &overlapped));
     EXPECT_EQ(ReadBytes(), "abc");
 }
@@ -374,16 +367,19 @@ INSTANTIATE_TEST_SUITE_P(Reads, DeviceGone,
                                          GoneCase{"BytesGathered", {0, 0, 0, 0, 0}, "abc"}),
                          RowName());
 
-// A read that finds the device failing fails at once, and so does every later one.
-TEST_F(Read, FailsAtOnceOnADeviceThatFails)
+// Once the driver has found the device failing, every read fails at once, and the device is not
+// read again.
+TEST_F(Read, FailsEveryReadOnceTheDeviceHasFailed)
 {
     faults.readFails = true;
     device.Write("abc");
-    EXPECT_FALSE(ReadFile(port, buffer, sizeof buffer, &bytesRead, &overlapped));
-    EXPECT_EQ(GetLastError(), ERROR_GEN_FAILURE);
+    ASSERT_TRUE(WaitUntil([&] { return faults.portReadsWithNothing > 0; }));
     faults.readFails = false;
-    EXPECT_FALSE(ReadFile(port, buffer, sizeof buffer, &bytesRead, &overlapped));
-    EXPECT_EQ(GetLastError(), ERROR_DEVICE_NOT_CONNECTED);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_FALSE(ReadFile(port, buffer, sizeof buffer, &bytesRead, &overlapped));
+        EXPECT_EQ(GetLastError(), ERROR_DEVICE_NOT_CONNECTED);
+    }
+    EXPECT_EQ(faults.portBytesRead, 0u);
 }
 
 }

@@ -1,0 +1,42 @@
+// A port's input queue: the bytes its driver has taken off the device and no read has taken yet.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <span>
+
+namespace serial {
+
+// A Windows serial driver keeps reading the line into its input queue between reads (SetupComm's
+// size is only a recommendation), so a sender is not held back while the program is busy elsewhere.
+// The link takes its input on a 25 ms timer; this holds what a device sending 10 MB/s or more
+// delivers in a tick that comes several ticks late. When it is full the driver stops reading the
+// device, and the tty's buffer in the kernel then holds the sender back: no byte is dropped.
+constexpr std::size_t InputQueueCapacity = 1024 * 1024;
+
+// A ring of bytes, oldest first. Its storage is left unwritten until bytes arrive, so a port
+// that receives little never touches most of it.
+class InputQueue {
+public:
+    InputQueue();
+
+    std::size_t Size() const { return count; }
+    bool Empty() const { return count == 0; }
+    bool Full() const { return count == InputQueueCapacity; }
+
+    // The free bytes that follow the newest, in one piece, for a read from the device to fill;
+    // then Added says how many it filled.
+    std::span<char> FreeSpace();
+    void Added(std::size_t bytes);
+
+    // Moves up to `size` of the oldest bytes to `destination`; how many it moved.
+    std::size_t Take(char* destination, std::size_t size);
+    void Clear() { count = 0; }
+
+private:
+    std::unique_ptr<char[]> storage;
+    std::size_t first = 0;
+    std::size_t count = 0;
+};
+
+}
