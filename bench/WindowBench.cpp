@@ -1,6 +1,7 @@
-// The terminal window under load: the log's append, paint, re-wrap and memory, and a 10 MB flood from comline-sim.
+// The terminal window under load: the log's append, paint, re-wrap and memory, the ticks of a 10 MB flood, and a 10 MB flood from comline-sim.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -131,6 +132,41 @@ void TenMegabyteText()
                 shown, total, paint, held, held / shown);
 }
 
+// The ticks of a 10 MB flood of binary, twice, as a fresh program meets them:
+// the reads go into the accumulator a tick's worth at a time (256 KB, what a
+// link taking 10 MB/s reads in a 25 ms tick), and one tick delivers it all.
+// Shown: the longest tick that only appended (the accumulator's growth), the
+// delivery tick (rendering and the log's append), and what the event loop does
+// after it (the log's layout and paint).
+void FloodTicks()
+{
+    const std::size_t size = 10 * 1000 * 1000;
+    const std::size_t perTick = 256 * 1024;
+    const std::size_t perRead = 255;
+    ByteString binary(size, '\0');
+    std::mt19937 random(9);
+    for (char& c : binary)
+        c = static_cast<char>(random());
+    MakeWindow();
+    for (const char* flood : {"first", "second"}) {
+        double longestAppend = 0;
+        for (std::size_t tick = 0; tick < size; tick += perTick) {
+            const auto start = Clock::now();
+            for (std::size_t at = tick; at < std::min(size, tick + perTick); at += perRead)
+                ComLink->AppendReceived(binary.data() + at, std::min(perRead, size - at));
+            longestAppend = std::max(longestAppend, Milliseconds(Clock::now() - start));
+        }
+        const auto start = Clock::now();
+        ComLink->DeliverReceived();
+        const auto delivered = Clock::now();
+        QApplication::processEvents();
+        const double after = Milliseconds(Clock::now() - delivered);
+        std::printf("%s 10 MB flood: longest appending tick %.2f ms; delivery tick %.2f ms; layout and paint "
+                    "after it %.2f ms\n",
+                    flood, longestAppend, Milliseconds(delivered - start), after);
+    }
+}
+
 // The flood is random binary, so every line of the log is in hex: three
 // characters a byte, decoded back into the bytes received.
 ByteString ReceivedBytes()
@@ -209,5 +245,7 @@ int main(int argc, char** argv)
         TenMegabyteText();
     if (only.empty() || only == "flood")
         Flood();
+    if (only.empty() || only == "ticks")
+        FloodTicks();
     return 0;
 }
