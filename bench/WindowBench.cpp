@@ -1,5 +1,6 @@
 // The terminal window under load: the log's append, paint, re-wrap and memory, the ticks of a 10 MB flood, and a 10 MB flood from comline-sim.
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -43,6 +44,15 @@ double ResidentMegabytes()
         }
     }
     return 0;
+}
+
+// CPU time of this thread alone, which a loaded machine stretches far less
+// than the time on the clock.
+double ThreadCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 double CpuSeconds()
@@ -150,20 +160,26 @@ void FloodTicks()
     MakeWindow();
     for (const char* flood : {"first", "second"}) {
         double longestAppend = 0;
+        double longestAppendCpu = 0;
         for (std::size_t tick = 0; tick < size; tick += perTick) {
             const auto start = Clock::now();
+            const double startCpu = ThreadCpuMilliseconds();
             for (std::size_t at = tick; at < std::min(size, tick + perTick); at += perRead)
                 ComLink->AppendReceived(binary.data() + at, std::min(perRead, size - at));
             longestAppend = std::max(longestAppend, Milliseconds(Clock::now() - start));
+            longestAppendCpu = std::max(longestAppendCpu, ThreadCpuMilliseconds() - startCpu);
         }
         const auto start = Clock::now();
+        const double startCpu = ThreadCpuMilliseconds();
         ComLink->DeliverReceived();
         const auto delivered = Clock::now();
+        const double deliveredCpu = ThreadCpuMilliseconds();
         QApplication::processEvents();
         const double after = Milliseconds(Clock::now() - delivered);
-        std::printf("%s 10 MB flood: longest appending tick %.2f ms; delivery tick %.2f ms; layout and paint "
-                    "after it %.2f ms\n",
-                    flood, longestAppend, Milliseconds(delivered - start), after);
+        std::printf("%s 10 MB flood: longest appending tick %.2f ms (CPU %.2f ms); delivery tick %.2f ms (CPU %.2f "
+                    "ms); layout and paint after it %.2f ms\n",
+                    flood, longestAppend, longestAppendCpu, Milliseconds(delivered - start), deliveredCpu - startCpu,
+                    after);
     }
 }
 
