@@ -1,4 +1,4 @@
-// Cost of delivering a large accumulator line by line, and of rendering binary texts.
+// Cost of delivering a large accumulator line by line and as one chunk, and of rendering binary texts.
 #include <chrono>
 #include <random>
 
@@ -49,6 +49,33 @@ void LineModeDelivery(benchmark::State& state)
     state.counters["ns_per_byte"] = nanoseconds / (static_cast<double>(size) * state.iterations());
 }
 BENCHMARK(LineModeDelivery)->Arg(16 << 10)->Arg(1 << 20)->Arg(16 << 20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+class ChunkReader {
+public:
+    std::size_t bytes = 0;
+    void Receive(const ByteString& text) { bytes += text.size() + static_cast<unsigned char>(text.back()); }
+};
+
+// A device's 10 MB handed over in one chunk, as the window's link does; the
+// handler looks at the text without keeping it. A fixed number of rounds:
+// the delivery itself may take next to no time, and filling does not count.
+void ChunkModeDelivery(benchmark::State& state)
+{
+    const auto size = static_cast<std::size_t>(state.range(0));
+    ChunkReader reader;
+    TCom com;
+    com.LineMode = false;
+    com.OnReceive = TReceiveEvent(&reader, &ChunkReader::Receive);
+    for (auto _ : state) {
+        FillLines(com, size);
+        auto start = std::chrono::steady_clock::now();
+        com.DeliverReceived();
+        auto elapsed = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
+    }
+    benchmark::DoNotOptimize(reader.bytes);
+}
+BENCHMARK(ChunkModeDelivery)->Arg(10 << 20)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A read's worth of binary, and a device's 10 MB that arrives as one text.
 void DisplayBinaryChunk(benchmark::State& state)

@@ -1,6 +1,8 @@
-// The terminal window under load: the log's append, paint, re-wrap and memory, and a 10 MB flood from comline-sim.
+// The terminal window under load: the log's append, paint, re-wrap and memory, the ticks of a 10 MB flood, and a 10 MB flood from comline-sim.
 #include <sys/resource.h>
+#include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +44,15 @@ double ResidentMegabytes()
         }
     }
     return 0;
+}
+
+// CPU time of this thread alone, which a loaded machine stretches far less
+// than the time on the clock.
+double ThreadCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 double CpuSeconds()
@@ -131,6 +142,47 @@ void TenMegabyteText()
                 shown, total, paint, held, held / shown);
 }
 
+// The ticks of a 10 MB flood of binary, twice, as a fresh program meets them:
+// the reads go into the accumulator a tick's worth at a time (256 KB, what a
+// link taking 10 MB/s reads in a 25 ms tick), and one tick delivers it all.
+// Shown: the longest tick that only appended (the accumulator's growth), the
+// delivery tick (rendering and the log's append), and what the event loop does
+// after it (the log's layout and paint).
+void FloodTicks()
+{
+    const std::size_t size = 10 * 1000 * 1000;
+    const std::size_t perTick = 256 * 1024;
+    const std::size_t perRead = 255;
+    ByteString binary(size, '\0');
+    std::mt19937 random(9);
+    for (char& c : binary)
+        c = static_cast<char>(random());
+    MakeWindow();
+    for (const char* flood : {"first", "second"}) {
+        double longestAppend = 0;
+        double longestAppendCpu = 0;
+        for (std::size_t tick = 0; tick < size; tick += perTick) {
+            const auto start = Clock::now();
+            const double startCpu = ThreadCpuMilliseconds();
+            for (std::size_t at = tick; at < std::min(size, tick + perTick); at += perRead)
+                ComLink->AppendReceived(binary.data() + at, std::min(perRead, size - at));
+            longestAppend = std::max(longestAppend, Milliseconds(Clock::now() - start));
+            longestAppendCpu = std::max(longestAppendCpu, ThreadCpuMilliseconds() - startCpu);
+        }
+        const auto start = Clock::now();
+        const double startCpu = ThreadCpuMilliseconds();
+        ComLink->DeliverReceived();
+        const auto delivered = Clock::now();
+        const double deliveredCpu = ThreadCpuMilliseconds();
+        QApplication::processEvents();
+        const double after = Milliseconds(Clock::now() - delivered);
+        std::printf("%s 10 MB flood: longest appending tick %.2f ms (CPU %.2f ms); delivery tick %.2f ms (CPU %.2f "
+                    "ms); layout and paint after it %.2f ms\n",
+                    flood, longestAppend, longestAppendCpu, Milliseconds(delivered - start), deliveredCpu - startCpu,
+                    after);
+    }
+}
+
 // The flood is random binary, so every line of the log is in hex: three
 // characters a byte, decoded back into the bytes received.
 ByteString ReceivedBytes()
@@ -209,5 +261,7 @@ int main(int argc, char** argv)
         TenMegabyteText();
     if (only.empty() || only == "flood")
         Flood();
+    if (only.empty() || only == "ticks")
+        FloodTicks();
     return 0;
 }

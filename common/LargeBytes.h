@@ -1,6 +1,7 @@
 // Room for texts of megabytes: a flood from the device, its hex form, the log's copy of it.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -35,6 +36,27 @@ inline void ReserveBytes(ByteString& bytes, std::size_t capacity)
     const std::uintptr_t tailEnd = (end + Page - 1) & ~(Page - 1);
     madvise(reinterpret_cast<void*>(headStart), from - headStart, MADV_POPULATE_WRITE);
     madvise(reinterpret_cast<void*>(to), tailEnd - to, MADV_POPULATE_WRITE);
+#endif
+}
+
+// Touches the room [from, to) of the string's capacity ahead of its use, so
+// that writing there later costs no page faults: what filling fresh memory
+// costs is paid now, at a moment the caller chooses. Only a hint, like the
+// ones above.
+inline void TouchBytes(ByteString& bytes, std::size_t from, std::size_t to)
+{
+#ifdef __linux__
+    constexpr std::uintptr_t Page = 4096;
+    to = std::min(to, bytes.capacity());
+    if (from >= to)
+        return;
+    const auto start = reinterpret_cast<std::uintptr_t>(bytes.data() + from) & ~(Page - 1);
+    const auto end = reinterpret_cast<std::uintptr_t>(bytes.data() + to);
+    madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#else
+    (void)bytes;
+    (void)from;
+    (void)to;
 #endif
 }
 

@@ -5,15 +5,29 @@
 
 #include "LargeBytes.h"
 
+namespace {
+
+// Below this, growing copies and touches too little to be worth preparing.
+constexpr std::size_t PreparedGrowthFrom = std::size_t{1} << 20;
+// The room to move to is touched in steps of at least this much (a huge page).
+constexpr std::size_t PrepareStep = std::size_t{2} << 20;
+
+}  // namespace
+
 void ByteQueue::Append(const char* data, std::size_t count)
 {
+    if (lent_) {
+        appendedWhileLent_.append(data, count);
+        return;
+    }
     if (front_ > 0 && front_ >= Size()) {
         bytes_.erase(0, front_);
         front_ = 0;
     }
     if (bytes_.size() + count > bytes_.capacity())
-        ReserveBytes(bytes_, std::max(2 * bytes_.capacity(), bytes_.size() + count));
+        Grow(bytes_.size() + count);
     bytes_.append(data, count);
+    PrepareGrowth();
 }
 
 void ByteQueue::Consume(std::size_t count)
@@ -23,8 +37,70 @@ void ByteQueue::Consume(std::size_t count)
         Clear();
 }
 
+// The room keeps its capacity, already touched, for the next burst; room
+// prepared for growth that did not come is given back.
 void ByteQueue::Clear()
 {
     bytes_.clear();
     front_ = 0;
+    next_ = ByteString();
+    nextReady_ = 0;
+}
+
+// Moves into the prepared room when it is large enough; the copy then writes
+// memory that is already touched. Otherwise reserves room as before.
+void ByteQueue::Grow(std::size_t needed)
+{
+    if (next_.capacity() < needed) {
+        ReserveBytes(bytes_, std::max(2 * bytes_.capacity(), needed));
+        return;
+    }
+    next_.append(bytes_, front_);
+    front_ = 0;
+    bytes_.swap(next_);
+    next_ = ByteString();
+    nextReady_ = 0;
+}
+
+// Filling fresh memory costs about 2 ms a megabyte on this kind of machine,
+// so growing a queue of 8 MB into 16 MB in one append stalled the GUI thread
+// for tens of milliseconds. Once a large queue is three quarters full, room
+// of twice its capacity is reserved, and every append touches eight times its
+// own size of that room: the room is ready when the queue is full, and its
+// cost is spread over the appends that fill the last quarter.
+void ByteQueue::PrepareGrowth()
+{
+    const std::size_t capacity = bytes_.capacity();
+    const std::size_t threeQuarters = capacity - capacity / 4;
+    if (capacity < PreparedGrowthFrom || bytes_.size() <= threeQuarters)
+        return;
+    if (next_.capacity() < 2 * capacity) {
+        next_ = ByteString();
+        ReserveBytes(next_, 2 * capacity);
+        nextReady_ = 0;
+    }
+    const std::size_t due = std::min(next_.capacity(), 8 * (bytes_.size() - threeQuarters));
+    if (due < nextReady_ + PrepareStep && due < next_.capacity())
+        return;
+    TouchBytes(next_, nextReady_, due);
+    nextReady_ = due;
+}
+
+ByteQueue::Loan::Loan(ByteQueue& queue) : queue_(queue)
+{
+    if (queue_.front_ > 0) {
+        queue_.bytes_.erase(0, queue_.front_);
+        queue_.front_ = 0;
+    }
+    queue_.lent_ = true;
+}
+
+ByteQueue::Loan::~Loan()
+{
+    queue_.lent_ = false;
+    if (queue_.appendedWhileLent_.empty())
+        return;
+    const ByteString waiting = std::move(queue_.appendedWhileLent_);
+    queue_.appendedWhileLent_.clear();
+    queue_.Append(waiting.data(), waiting.size());
 }

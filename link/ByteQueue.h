@@ -10,6 +10,9 @@
 // dropped when the queue empties or, at the next append, once they outweigh
 // the bytes still held. Taking lines off the front of a large accumulator one
 // by one is therefore linear in its size, not quadratic.
+//
+// A queue of megabytes grows into room made ready while it fills (see
+// PrepareGrowth), so that no single append pays for touching fresh memory.
 class ByteQueue {
 public:
     std::string_view View() const { return std::string_view(bytes_).substr(front_); }
@@ -20,7 +23,33 @@ public:
     void Consume(std::size_t count);
     void Clear();
 
+    // Every byte held, lent as one string: a handler that takes a const
+    // reference reads the queue's own bytes, and nothing is copied for it.
+    // While the loan lasts, appends wait aside, so that the string does not
+    // change under its reader; they join the queue, behind whatever is still
+    // held, when the loan ends. Consuming during the loan is allowed.
+    class Loan {
+    public:
+        explicit Loan(ByteQueue& queue);
+        ~Loan();
+        Loan(const Loan&) = delete;
+        Loan& operator=(const Loan&) = delete;
+
+        const ByteString& Bytes() const { return queue_.bytes_; }
+
+    private:
+        ByteQueue& queue_;
+    };
+
 private:
+    void Grow(std::size_t needed);
+    void PrepareGrowth();
+
     ByteString bytes_;
     std::size_t front_ = 0;
+    bool lent_ = false;
+    ByteString appendedWhileLent_;
+    // The room bytes_ moves to when it is full, and how much of it is touched.
+    ByteString next_;
+    std::size_t nextReady_ = 0;
 };

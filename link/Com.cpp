@@ -3,8 +3,6 @@
 
 #include <string>
 
-#include "LargeBytes.h"
-
 namespace {
 
 // True until the first read of the process has set up the overlapped records
@@ -266,13 +264,15 @@ void TCom::DeliverLines()
     }
 }
 
-// Only the bytes handed over are removed: a handler that lets the message
-// loop run (a modal box) lets ticks append new reads meanwhile, and those
-// must wait for the next delivery rather than vanish.
+// The handler reads the accumulator's own bytes: a flood of megabytes is
+// not copied on its way to the window. Only the bytes handed over are
+// removed: a handler that lets the message loop run (a modal box) lets ticks
+// append new reads meanwhile, and those wait, untouched by the handler's
+// text, for the next delivery rather than vanish.
 void TCom::DeliverChunk()
 {
-    const std::size_t delivered = Received.Size();
+    const ByteQueue::Loan whole(Received);
     if (OnReceive)
-        OnReceive(CopyBytes(Received.View()));
-    Received.Consume(delivered);
+        OnReceive(whole.Bytes());
+    Received.Consume(whole.Bytes().size());
 }

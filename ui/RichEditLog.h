@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "LargeBytes.h"
 #include "LogDocument.h"
@@ -17,6 +18,13 @@ public:
     int Add(const ByteString& text) override
     {
         log_.Add(CopyBytes(text));
+        return Count() - 1;
+    }
+
+    // A text of megabytes becomes the log's line as it stands, with no copy.
+    int Add(ByteString&& text) override
+    {
+        log_.Add(std::move(text));
         return Count() - 1;
     }
 

@@ -1,6 +1,8 @@
 // Unit MainUnit: the terminal window's handlers.
 #include "MainUnit.h"
 
+#include <utility>
+
 #include "Application.h"
 #include "Com.h"
 #include "SysUtils.h"
@@ -73,7 +75,7 @@ void TMainForm::AddLogLine(const ByteString& text, TColor color)
     MainRich->SelAttributes()->SetColor(color);
     ByteString shown;
     DisplayText(text, shown);
-    MainRich->Lines()->Add(shown);
+    MainRich->Lines()->Add(std::move(shown));
     MainRich->SetFocus();
     LineEdit->SetFocus();
 }

@@ -74,8 +74,10 @@ void TextToHex(const ByteString& text, ByteString& output)
 
 void DisplayText(const ByteString& text, ByteString& output)
 {
-    if (IsPrintable(text))
-        output = text;
+    if (IsPrintable(text)) {
+        ReserveBytes(output, text.size());
+        output.assign(text);
+    }
     else
         TextToHex(text, output);
 }

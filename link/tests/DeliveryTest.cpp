@@ -16,6 +16,9 @@ using namespace std::string_literals;
 class Receiver {
 public:
     std::vector<ByteString> texts;
+    // Each text as the handler saw it after its re-entry: a text that the
+    // link changed under the handler would differ from `texts`.
+    std::vector<ByteString> textsAtReturn;
     bool raise = false;
     TCom* reenter = nullptr;
     ByteString readDuringHandler;
@@ -28,6 +31,7 @@ public:
             readDuringHandler.clear();
             reenter->DeliverReceived();
         }
+        textsAtReturn.push_back(text);
         if (raise)
             throw std::runtime_error("handler failed");
     }
@@ -123,6 +127,7 @@ TEST(DeliveryTest, BytesReadWhileTheHandlerRunsWaitForTheNextDelivery)
 
         auto expected = lineMode ? std::vector<ByteString>{"A", "Z"} : std::vector<ByteString>{"A\r", "Z\r"};
         EXPECT_EQ(receiver.texts, expected) << "line mode " << lineMode;
+        EXPECT_EQ(receiver.textsAtReturn, expected) << "line mode " << lineMode;
         EXPECT_TRUE(com.Received.Empty());
     }
 }
@@ -145,6 +150,29 @@ TEST(DeliveryTest, GuardIsSharedByEveryLink)
 
     EXPECT_EQ(receiver.texts, std::vector<ByteString>{"one"});
     EXPECT_EQ(second.Received.View(), "two\r");
+}
+
+// A read that lands while a raising handler runs goes behind the text that
+// the handler failed on, which is offered again first.
+TEST(DeliveryTest, BytesReadWhileAHandlerRaisesFollowItsText)
+{
+    TCom com;
+    Receiver receiver;
+    receiver.reenter = &com;
+    receiver.readDuringHandler = "Z";
+    receiver.raise = true;
+    com.LineMode = false;
+    com.OnReceive = TReceiveEvent(&receiver, &Receiver::Receive);
+    Append(com, "A\r");
+
+    EXPECT_THROW(com.DeliverReceived(), std::runtime_error);
+    EXPECT_EQ(com.Received.View(), "A\rZ");
+    receiver.raise = false;
+    receiver.reenter = nullptr;
+    com.DeliverReceived();
+
+    EXPECT_EQ(receiver.texts, (std::vector<ByteString>{"A\r", "A\rZ"}));
+    EXPECT_EQ(receiver.textsAtReturn, receiver.texts);
 }
 
 TEST(DeliveryTest, RaisingHandlerLeavesItsTextFrontAndFreesTheGuard)
@@ -209,6 +237,42 @@ TEST(DeliveryTest, RandomChunksComeOutInOrderByteForByte)
         }
     }
     EXPECT_EQ(delivered + ByteString(com.Received.View()), appended);
+}
+
+// An accumulator of megabytes moves into larger room several times while it
+// fills, some of those times with lines already taken off its front, and
+// after a chunk delivery starts again in the room it kept: no byte may be
+// lost, doubled or moved on the way.
+TEST(DeliveryTest, AnAccumulatorOfMegabytesKeepsEveryByteAsItGrows)
+{
+    std::mt19937 random(54321);
+    TCom com;
+    Receiver receiver;
+    com.OnReceive = TReceiveEvent(&receiver, &Receiver::Receive);
+    for (int flood = 0; flood < 2; ++flood) {
+        ByteString appended;
+        ByteString delivered;
+        com.LineMode = true;
+        while (appended.size() < (std::size_t{9} << 20)) {
+            ByteString read(255, '\0');
+            for (char& c : read)
+                c = static_cast<char>(random() % 65536 == 0 ? '\r' : random() % 256);
+            Append(com, read);
+            appended += read;
+            if (random() % 4096 == 0) {
+                receiver.texts.clear();
+                com.DeliverReceived();
+                for (const ByteString& text : receiver.texts)
+                    delivered += text + "\r";
+            }
+        }
+        com.LineMode = false;
+        receiver.texts.clear();
+        com.DeliverReceived();
+        ASSERT_EQ(receiver.texts.size(), 1u);
+        EXPECT_TRUE(delivered + receiver.texts[0] == appended) << "flood " << flood;
+        EXPECT_TRUE(com.Received.Empty());
+    }
 }
 
 }  // namespace

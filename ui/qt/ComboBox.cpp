@@ -13,6 +13,8 @@ class ComboItems : public TStrings {
 public:
     explicit ComboItems(QComboBox& combo) : combo_(combo) {}
 
+    using TStrings::Add;
+
     // Adding leaves the selection as it was, even with none selected.
     int Add(const ByteString& text) override
     {

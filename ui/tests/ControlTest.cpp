@@ -1,5 +1,6 @@
 // The controls over Qt: keys into an edit, lines and colours of the log, clicks, forms and the error report.
 #include <stdexcept>
+#include <utility>
 
 #include <QApplication>
 #include <QLineEdit>
@@ -180,6 +181,31 @@ TEST_F(ControlTest, EachAddedLineKeepsTheColourOfTheInsertionPoint)
     const TColor expected[] = {clBlue, clBlack, clBlue, clBlack, clBlue};
     for (int line = 0; line < 5; ++line)
         EXPECT_EQ(LineColor(rich, line), expected[line]) << "line " << line;
+}
+
+// An expiring text is taken over rather than copied: a short one joins the
+// lines that share a buffer, a long one becomes a buffer of its own, trimmed
+// when it has much room to spare. Each must read back as it was added,
+// between lines added by copy, in its own colour.
+TEST_F(ControlTest, ExpiringTextsBecomeLinesIntact)
+{
+    TRichEdit& rich = *form->Rich;
+    ByteString roomy(300000, 'r');
+    roomy.reserve(2 * roomy.size());
+    const ByteString texts[] = {"AT", ByteString(1 << 20, 'x') + "end", roomy, "", "4F 4B 0D 0A "};
+    for (const ByteString& text : texts) {
+        ByteString expiring = text;
+        AddInColor(rich, "copied", clBlack);
+        rich.SetSelStart(rich.GetTextLen());
+        rich.SelAttributes()->SetColor(clBlue);
+        rich.Lines()->Add(std::move(expiring));
+    }
+    ASSERT_EQ(rich.Lines()->Count(), 10);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(rich.Lines()->Strings(2 * i), "copied") << "line " << 2 * i;
+        EXPECT_TRUE(rich.Lines()->Strings(2 * i + 1) == texts[i]) << "line " << 2 * i + 1;
+        EXPECT_EQ(LineColor(rich, 2 * i + 1), clBlue) << "line " << 2 * i + 1;
+    }
 }
 
 TEST_F(ControlTest, TextWithoutAColourReadsAsTheFontColour)

@@ -24,6 +24,8 @@ public:
     public:
         explicit Items(const Backend& backend) : backend_(backend) {}
 
+        using TStrings::Add;
+
         int Add(const ByteString& text) override
         {
             return static_cast<int>(SendMessageA(backend_.Window(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
