@@ -28,8 +28,8 @@ bash scripts/deps.sh
 if [ -x $build/comline ] && [ -x $build/sim/comline-sim ]; then
     echo "Bringing the build in $build up to date (seconds when nothing changed)..."
 else
-    echo "Building comline and the simulated device in $build: the first build takes several minutes"
-    echo "(about 8 on two cores); later runs start within seconds."
+    echo "Building comline and the simulated device in $build: the first build takes a few minutes"
+    echo "(under 2 on an idle two-core machine, several when it is busy); later runs start within seconds."
 fi
 # Only a missing or differently configured build needs cmake's configure step; a build
 # reconfigures itself when a CMakeLists.txt changed.
