@@ -69,6 +69,14 @@ QAccessibleInterface* Factory(const QString& className, QObject* object)
     return nullptr;
 }
 
+// What the text queries answer: the span's text, its bounds through the out parameters.
+QString TextOfSpan(const LogDocument& document, TextSpan span, int* startOffset, int* endOffset)
+{
+    *startOffset = ToOffset(span.start);
+    *endOffset = ToOffset(span.end);
+    return TextBetween(document, span.start, span.end);
+}
+
 } // namespace
 
 LogViewAccessible::LogViewAccessible(LogView* view) : QAccessibleWidget(view, QAccessible::EditableText) {}
@@ -156,9 +164,7 @@ QString LogViewAccessible::textBeforeOffset(int offset, QAccessible::TextBoundar
     if (boundaryType == QAccessible::NoBoundary)
         return textAtOffset(offset, boundaryType, startOffset, endOffset);
     const TextSpan span = SpanBefore(document, ToPosition(offset), UnitOf(boundaryType));
-    *startOffset = ToOffset(span.start);
-    *endOffset = ToOffset(span.end);
-    return TextBetween(document, span.start, span.end);
+    return TextOfSpan(document, span, startOffset, endOffset);
 }
 
 QString LogViewAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
@@ -168,9 +174,7 @@ QString LogViewAccessible::textAfterOffset(int offset, QAccessible::TextBoundary
     if (boundaryType == QAccessible::NoBoundary)
         return textAtOffset(offset, boundaryType, startOffset, endOffset);
     const TextSpan span = SpanAfter(document, ToPosition(offset), UnitOf(boundaryType));
-    *startOffset = ToOffset(span.start);
-    *endOffset = ToOffset(span.end);
-    return TextBetween(document, span.start, span.end);
+    return TextOfSpan(document, span, startOffset, endOffset);
 }
 
 QString LogViewAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
@@ -180,9 +184,7 @@ QString LogViewAccessible::textAtOffset(int offset, QAccessible::TextBoundaryTyp
     const TextSpan span = boundaryType == QAccessible::NoBoundary
         ? TextSpan{0, document.TextLength()}
         : SpanAt(document, ToPosition(offset), UnitOf(boundaryType));
-    *startOffset = ToOffset(span.start);
-    *endOffset = ToOffset(span.end);
-    return TextBetween(document, span.start, span.end);
+    return TextOfSpan(document, span, startOffset, endOffset);
 }
 
 int LogViewAccessible::characterCount() const
