@@ -30,21 +30,22 @@ void LogDocument::SelectAll()
     TakeColourAtCaret();
 }
 
-ByteString LogDocument::SelectedText() const
+ByteString LogDocument::TextBetween(std::uint64_t start, std::uint64_t end) const
 {
-    const TextPlace from = PlaceOf(SelStart());
-    const TextPlace to = PlaceOf(SelEnd());
+    end = std::min(end, TextLength());
     ByteString text;
-    if (SelStart() == SelEnd())
+    if (start >= end)
         return text;
-    text.reserve(static_cast<std::size_t>(SelEnd() - SelStart()));
+    const TextPlace from = PlaceOf(start);
+    const TextPlace to = PlaceOf(end);
+    text.reserve(static_cast<std::size_t>(end - start));
     for (std::size_t line = from.line; line <= to.line; ++line) {
         const std::string_view whole = lines_.Line(line);
         const std::size_t begin = line == from.line ? from.column : 0;
-        const std::size_t end = line == to.line ? to.column : whole.size();
+        const std::size_t stop = line == to.line ? to.column : whole.size();
         if (line != from.line)
             text += '\n';
-        text.append(whole.substr(begin, end - begin));
+        text.append(whole.substr(begin, stop - begin));
     }
     return text;
 }

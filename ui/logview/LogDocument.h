@@ -53,8 +53,11 @@ public:
     // Moves the caret; with `extend` the anchor stays, so the selection grows or shrinks.
     void MoveCaret(std::uint64_t position, bool extend);
     void SelectAll();
-    // The selected text, with "\n" for each line break.
-    ByteString SelectedText() const;
+    // The text of [start, end), clamped to the text, with "\n" for each line
+    // break; it reads only the lines the stretch covers.
+    ByteString TextBetween(std::uint64_t start, std::uint64_t end) const;
+    // The selected text, as above.
+    ByteString SelectedText() const { return TextBetween(SelStart(), SelEnd()); }
 
     TextPlace PlaceOf(std::uint64_t position) const;
     std::uint64_t PositionOf(TextPlace place) const;

@@ -26,27 +26,6 @@ QString Latin1(std::string_view bytes)
     return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-// The text of [start, end), found by the line index: it reads the lines the
-// span covers and no others.
-QString TextBetween(const LogDocument& document, std::uint64_t start, std::uint64_t end)
-{
-    end = std::min(end, document.TextLength());
-    QString text;
-    if (start >= end)
-        return text;
-    text.reserve(static_cast<qsizetype>(end - start));
-    const LogText& lines = document.Lines();
-    for (std::size_t line = lines.LineAt(start); line < lines.Count() && lines.LineStart(line) < end; ++line) {
-        const std::uint64_t lineStart = lines.LineStart(line);
-        const std::uint64_t lineEnd = lineStart + lines.LineLength(line);
-        const std::uint64_t from = std::max(start, lineStart);
-        text += Latin1(lines.Line(line).substr(from - lineStart, std::min(end, lineEnd) - from));
-        if (end > lineEnd)
-            text += u'\n';
-    }
-    return text;
-}
-
 // Sentences are taken as whole lines; "no boundary" is the whole text.
 TextUnit UnitOf(QAccessible::TextBoundaryType boundary)
 {
@@ -74,7 +53,7 @@ QString TextOfSpan(const LogDocument& document, TextSpan span, int* startOffset,
 {
     *startOffset = ToOffset(span.start);
     *endOffset = ToOffset(span.end);
-    return TextBetween(document, span.start, span.end);
+    return Latin1(document.TextBetween(span.start, span.end));
 }
 
 } // namespace
@@ -154,7 +133,7 @@ void LogViewAccessible::setCursorPosition(int position)
 
 QString LogViewAccessible::text(int startOffset, int endOffset) const
 {
-    return TextBetween(View()->Document(), ToPosition(startOffset), ToPosition(endOffset));
+    return Latin1(View()->Document().TextBetween(ToPosition(startOffset), ToPosition(endOffset)));
 }
 
 QString LogViewAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,

@@ -38,8 +38,9 @@ ByteString ShownRow(std::string_view bytes, bool oemCharset)
     return shown;
 }
 
-// Line breaks become CR LF on the clipboard and "\n" in the log, whether
-// they came as CR LF, LF or CR; other control characters are dropped.
+// Line breaks become CR LF on the clipboard and for screen readers, and "\n"
+// in the log, whether they came as CR LF, LF or CR; other control characters
+// are dropped.
 ByteString ClipboardText(const ByteString& text)
 {
     ByteString converted;
@@ -131,6 +132,11 @@ void LogWindow::SetFont(HFONT font)
     SetCell(metrics.tmAveCharWidth, metrics.tmHeight);
     oemCharset_ = metrics.tmCharSet == OEM_CHARSET;
     FitClientWidth();
+}
+
+ByteString LogWindow::Text() const
+{
+    return ClipboardText(document_.TextBetween(0, document_.TextLength()));
 }
 
 void LogWindow::CopyToClipboard() const

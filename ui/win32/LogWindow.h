@@ -19,6 +19,8 @@ public:
     // Takes a font the caller keeps; its metrics set the columns and rows.
     void SetFont(HFONT font);
     void CopyToClipboard() const;
+    // The whole log as Windows hands text on, each line break as CR LF.
+    ByteString Text() const;
     void PasteFromClipboard();
 
     // The messages the window answers itself; false leaves one to the default.

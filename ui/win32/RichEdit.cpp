@@ -16,20 +16,6 @@ HWND CreateLogWindow()
     return CreateChild(OwnWindowClass("comline.LogView", 0, nullptr), WS_VSCROLL, WS_EX_CLIENTEDGE);
 }
 
-// The whole log as a screen reader reads an edit control's value, lines ended by CR LF.
-std::wstring LogValue(const LogDocument& document)
-{
-    const LogText& lines = document.Lines();
-    ByteString text;
-    text.reserve(static_cast<std::size_t>(document.TextLength() + lines.Count()));
-    for (std::size_t line = 0; line < lines.Count(); ++line) {
-        if (line > 0)
-            text += "\r\n";
-        text.append(lines.Line(line));
-    }
-    return WideText(text);
-}
-
 }
 
 class TRichEdit::Backend : public TControl::Backend {
@@ -56,7 +42,7 @@ protected:
     LRESULT AnswerAccessibility(WPARAM wParam) override
     {
         return AnswerClientObject(Window(), wParam,
-                                  {WideText(accessibleName_), ROLE_SYSTEM_TEXT, [this] { return LogValue(log.Document()); }});
+                                  {WideText(accessibleName_), ROLE_SYSTEM_TEXT, [this] { return WideText(log.Text()); }});
     }
 
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) override
