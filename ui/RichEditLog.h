@@ -15,11 +15,7 @@ class LogLines : public TStrings {
 public:
     explicit LogLines(Log& log) : log_(log) {}
 
-    int Add(const ByteString& text) override
-    {
-        log_.Add(CopyBytes(text));
-        return Count() - 1;
-    }
+    int Add(const ByteString& text) override { return Add(CopyBytes(text)); }
 
     // A text of megabytes becomes the log's line as it stands, with no copy.
     int Add(ByteString&& text) override

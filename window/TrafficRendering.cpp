@@ -74,10 +74,8 @@ void TextToHex(const ByteString& text, ByteString& output)
 
 void DisplayText(const ByteString& text, ByteString& output)
 {
-    if (IsPrintable(text)) {
-        ReserveBytes(output, text.size());
-        output.assign(text);
-    }
+    if (IsPrintable(text))
+        output = CopyBytes(text);
     else
         TextToHex(text, output);
 }
