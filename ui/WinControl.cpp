@@ -47,8 +47,16 @@ void TWinControl::RemoveControl(TControl* control)
 {
     std::erase(controls_, control);
     std::erase(tabList_, control);
+    for (TLabel* label : LabelsNaming(control))
+        label->SetFocusControl(nullptr);
+}
+
+std::vector<TLabel*> TWinControl::LabelsNaming(const TControl* control) const
+{
+    std::vector<TLabel*> labels;
     for (TControl* other : controls_) {
         if (auto* label = dynamic_cast<TLabel*>(other); label && label->FocusControl() == control)
-            label->SetFocusControl(nullptr);
+            labels.push_back(label);
     }
+    return labels;
 }

@@ -5,6 +5,8 @@
 
 #include "Control.h"
 
+class TLabel;
+
 class TWinControl : public TControl {
 public:
     ~TWinControl() override;
@@ -32,6 +34,8 @@ private:
     void InsertControl(TControl* control);
     void RemoveControl(TControl* control);
     void ApplyTabOrder();
+    // The labels among the children that name `control`.
+    std::vector<TLabel*> LabelsNaming(const TControl* control) const;
 
     std::vector<TControl*> controls_;
     std::vector<TWinControl*> tabList_;

@@ -49,10 +49,8 @@ void TWinControl::ApplyTabOrder()
         previous = window;
     };
     for (TWinControl* control : tabList_) {
-        for (TControl* other : controls_) {
-            if (auto* label = dynamic_cast<TLabel*>(other); label && label->FocusControl() == control)
-                stack(label->ControlBackend().Window());
-        }
+        for (TLabel* label : LabelsNaming(control))
+            stack(label->ControlBackend().Window());
         stack(control->ControlBackend().Window());
     }
 }
