@@ -20,10 +20,8 @@ void ByteQueue::Append(const char* data, std::size_t count)
         appendedWhileLent_.append(data, count);
         return;
     }
-    if (front_ > 0 && front_ >= Size()) {
-        bytes_.erase(0, front_);
-        front_ = 0;
-    }
+    if (front_ > 0 && front_ >= Size())
+        DropConsumed();
     if (bytes_.size() + count > bytes_.capacity())
         Grow(bytes_.size() + count);
     bytes_.append(data, count);
@@ -43,6 +41,17 @@ void ByteQueue::Clear()
 {
     bytes_.clear();
     front_ = 0;
+    DropPreparedRoom();
+}
+
+void ByteQueue::DropConsumed()
+{
+    bytes_.erase(0, front_);
+    front_ = 0;
+}
+
+void ByteQueue::DropPreparedRoom()
+{
     next_ = ByteString();
     nextReady_ = 0;
 }
@@ -58,8 +67,7 @@ void ByteQueue::Grow(std::size_t needed)
     next_.append(bytes_, front_);
     front_ = 0;
     bytes_.swap(next_);
-    next_ = ByteString();
-    nextReady_ = 0;
+    DropPreparedRoom();
 }
 
 // Filling fresh memory costs about 2 ms a megabyte on this kind of machine,
@@ -75,9 +83,8 @@ void ByteQueue::PrepareGrowth()
     if (capacity < PreparedGrowthFrom || bytes_.size() <= threeQuarters)
         return;
     if (next_.capacity() < 2 * capacity) {
-        next_ = ByteString();
+        DropPreparedRoom();
         ReserveBytes(next_, 2 * capacity);
-        nextReady_ = 0;
     }
     const std::size_t due = std::min(next_.capacity(), 8 * (bytes_.size() - threeQuarters));
     if (due < nextReady_ + PrepareStep && due < next_.capacity())
@@ -88,10 +95,7 @@ void ByteQueue::PrepareGrowth()
 
 ByteQueue::Loan::Loan(ByteQueue& queue) : queue_(queue)
 {
-    if (queue_.front_ > 0) {
-        queue_.bytes_.erase(0, queue_.front_);
-        queue_.front_ = 0;
-    }
+    queue_.DropConsumed();
     queue_.lent_ = true;
 }
 

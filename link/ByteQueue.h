@@ -42,6 +42,10 @@ public:
     };
 
 private:
+    // Erases the consumed bytes at the front.
+    void DropConsumed();
+    // Gives back the room prepared for growth.
+    void DropPreparedRoom();
     void Grow(std::size_t needed);
     void PrepareGrowth();
 
