@@ -135,7 +135,7 @@ LRESULT TControl::Backend::AnswerAccessibility(WPARAM wParam)
 {
     if (accessibleName_.empty())
         return 0;
-    return AnswerClientObject(window_, wParam, {WideText(accessibleName_)});
+    return AnswerClientObject(window_, wParam, {WideText(accessibleName_), 0, {}});
 }
 
 LRESULT TControl::Backend::Default(UINT message, WPARAM wParam, LPARAM lParam)
