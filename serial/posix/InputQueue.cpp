@@ -19,7 +19,12 @@ std::span<char> InputQueue::FreeSpace()
     return {storage.get() + end, Full() ? 0 : length};
 }
 
-void InputQueue::Added(std::size_t bytes) { count += bytes; }
+void InputQueue::Added(std::size_t bytes)
+{
+    count += bytes;
+    if (Full())
+        takesInput = false;
+}
 
 std::size_t InputQueue::Take(char* destination, std::size_t size)
 {
@@ -29,7 +34,15 @@ std::size_t InputQueue::Take(char* destination, std::size_t size)
     std::memcpy(destination + beforeWrap, storage.get(), taken - beforeWrap);
     first = (first + taken) % InputQueueCapacity;
     count -= taken;
+    if (count <= InputQueueCapacity / 2)
+        takesInput = true;
     return taken;
+}
+
+void InputQueue::Clear()
+{
+    count = 0;
+    takesInput = true;
 }
 
 }

@@ -16,6 +16,11 @@ constexpr std::size_t InputQueueCapacity = 1024 * 1024;
 
 // A ring of bytes, oldest first. Its storage is left unwritten until bytes arrive, so a port
 // that receives little never touches most of it.
+//
+// Once full, it takes no input until reads have drained it to half. Taking input again as soon as
+// a read frees a few bytes would have the driver read the device a few bytes at a time, in step
+// with the reads: each read of the queue would wake the driver, and a reader draining a flood
+// would find it full again after every read, and never be done.
 class InputQueue {
 public:
     InputQueue();
@@ -23,6 +28,8 @@ public:
     std::size_t Size() const { return count; }
     bool Empty() const { return count == 0; }
     bool Full() const { return count == InputQueueCapacity; }
+    // Whether the driver is to read the device into it.
+    bool TakesInput() const { return takesInput; }
 
     // The free bytes that follow the newest, in one piece, for a read from the device to fill;
     // then Added says how many it filled.
@@ -31,12 +38,13 @@ public:
 
     // Moves up to `size` of the oldest bytes to `destination`; how many it moved.
     std::size_t Take(char* destination, std::size_t size);
-    void Clear() { count = 0; }
+    void Clear();
 
 private:
     std::unique_ptr<char[]> storage;
     std::size_t first = 0;
     std::size_t count = 0;
+    bool takesInput = true;
 };
 
 }

@@ -72,12 +72,12 @@ void Port::Drive()
 
 // The device is watched for input whenever the queue has room, whether or not a read waits, and
 // for nothing once it has gone, since after a hang-up poll reports POLLHUP at once, every time,
-// and watching it then would spin. A full queue leaves the bytes in the tty, which holds back
+// and watching it then would spin. A queue that takes no input leaves the bytes in the tty, which holds back
 // the sender.
 pollfd Port::DevicePoll() const
 {
     short events = 0;
-    if (!queued.Full())
+    if (queued.TakesInput())
         events |= POLLIN;
     if (!writes.empty())
         events |= POLLOUT;
@@ -101,7 +101,7 @@ int Port::PollTimeout()
 void Port::ServiceDevice(short events)
 {
     const bool hungUp = events & (POLLHUP | POLLERR);
-    if (!queued.Full() && (hungUp || (events & POLLIN)))
+    if (queued.TakesInput() && (hungUp || (events & POLLIN)))
         FillQueue(hungUp);
     if (!writes.empty() && (hungUp || (events & POLLOUT)))
         SendWrites();

@@ -43,10 +43,10 @@ BOOL Port::Read(void* buffer, DWORD size, DWORD* bytesRead, OVERLAPPED* overlapp
         return Fail(ERROR_DEVICE_NOT_CONNECTED);
     ResetOverlappedEvent(overlapped->hEvent);
     if (reads.empty() && CompletesAtOnce(size)) {
-        // The driver stops reading the device while the queue is full.
-        const bool wasFull = queued.Full();
+        // The driver stops reading the device while the queue takes no input.
+        const bool tookInput = queued.TakesInput();
         const auto count = static_cast<DWORD>(queued.Take(static_cast<char*>(buffer), size));
-        if (wasFull)
+        if (!tookInput && queued.TakesInput())
             WakeDriver();
         Finish(overlapped, ERROR_SUCCESS, count);
         if (bytesRead)

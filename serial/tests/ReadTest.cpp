@@ -248,6 +248,24 @@ TEST_F(Read, FillsItsQueueThenHoldsBackTheSender)
     EXPECT_TRUE(ReadAll(sent.size()) == sent);
 }
 
+// A full queue takes input again only once reads have drained it to half, so that a reader
+// draining a flood is not refilled a read at a time and can come to its end.
+TEST_F(Read, AFullQueueTakesInputAgainOnlyOnceDrainedToHalf)
+{
+    const std::string sent = Patterned(2 * serial::InputQueueCapacity);
+    Sender sender(device, sent);
+    AwaitReadFromDevice(serial::InputQueueCapacity);
+
+    std::string got = ReadAll(serial::InputQueueCapacity / 4);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(faults.portBytesRead, serial::InputQueueCapacity);
+
+    got += ReadAll(serial::InputQueueCapacity / 2 - got.size());
+    EXPECT_TRUE(WaitUntil([&] { return faults.portBytesRead > serial::InputQueueCapacity; }));
+    got += ReadAll(sent.size() - got.size());
+    EXPECT_TRUE(got == sent);
+}
+
 // Closing the handle discards the queue, as Windows purges it; what the device still holds is
 // read by the next handle, in order.
 TEST_F(Read, DiscardsItsQueueOnCloseAndTheNextHandleReadsOnFromTheDevice)
