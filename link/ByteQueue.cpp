@@ -25,7 +25,6 @@ void ByteQueue::Append(const char* data, std::size_t count)
     if (bytes_.size() + count > bytes_.capacity())
         Grow(bytes_.size() + count);
     bytes_.append(data, count);
-    PrepareGrowth();
 }
 
 void ByteQueue::Consume(std::size_t count)
@@ -72,21 +71,21 @@ void ByteQueue::Grow(std::size_t needed)
 
 // Filling fresh memory costs about 2 ms a megabyte on this kind of machine,
 // so growing a queue of 8 MB into 16 MB in one append stalled the GUI thread
-// for tens of milliseconds. Once a large queue is three quarters full, room
-// of twice its capacity is reserved, and every append touches eight times its
-// own size of that room: the room is ready when the queue is full, and its
-// cost is spread over the appends that fill the last quarter.
+// for tens of milliseconds. Once a large queue is half full, room of twice
+// its capacity is reserved and touched four times as fast as the queue
+// fills: the room is ready when the queue is full, and its cost is spread
+// over the batches that fill the second half.
 void ByteQueue::PrepareGrowth()
 {
     const std::size_t capacity = bytes_.capacity();
-    const std::size_t threeQuarters = capacity - capacity / 4;
-    if (capacity < PreparedGrowthFrom || bytes_.size() <= threeQuarters)
+    const std::size_t half = capacity / 2;
+    if (capacity < PreparedGrowthFrom || bytes_.size() <= half)
         return;
     if (next_.capacity() < 2 * capacity) {
         DropPreparedRoom();
         ReserveBytes(next_, 2 * capacity);
     }
-    const std::size_t due = std::min(next_.capacity(), 8 * (bytes_.size() - threeQuarters));
+    const std::size_t due = std::min(next_.capacity(), 4 * (bytes_.size() - half));
     if (due < nextReady_ + PrepareStep && due < next_.capacity())
         return;
     TouchBytes(next_, nextReady_, due);

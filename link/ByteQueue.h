@@ -22,6 +22,10 @@ public:
     void Append(const char* data, std::size_t count);
     void Consume(std::size_t count);
     void Clear();
+    // Makes a share of the room a large queue will grow into ready. Called
+    // once after a batch of appends rather than in each, so that appending
+    // stays cheap; without it, growing touches its fresh room at once.
+    void PrepareGrowth();
 
     // Every byte held, lent as one string: a handler that takes a const
     // reference reads the queue's own bytes, and nothing is copied for it.
@@ -47,7 +51,6 @@ private:
     // Gives back the room prepared for growth.
     void DropPreparedRoom();
     void Grow(std::size_t needed);
-    void PrepareGrowth();
 
     ByteString bytes_;
     std::size_t front_ = 0;

@@ -223,6 +223,9 @@ void TCom::PollTimerTick(TObject*)
     if (GetOverlappedResult(PortHandle, &ReadOverlapped, &BytesRead, FALSE)) {
         AppendReadBuffer();
         StartRead();
+        Received.PrepareGrowth();
+        if (OnAppended)
+            OnAppended(this);
     } else {
         DeliverReceived();
     }

@@ -25,6 +25,10 @@ public:
     // True: deliver the text before each carriage return; false: deliver
     // everything accumulated as one text.
     bool LineMode;
+    // Called after a tick has taken reads off the line into Received; such a
+    // tick delivers nothing. Lets the receiver make ready, a tick's share at
+    // a time, what the coming delivery will need. May be unset.
+    TNotifyEvent OnAppended;
 
 private:
     HANDLE PortHandle;
