@@ -60,6 +60,24 @@ inline void TouchBytes(ByteString& bytes, std::size_t from, std::size_t to)
 #endif
 }
 
+// A text built in room made for a larger one keeps its place: the pages of
+// the room past the text go back to the system, where moving the text into
+// room of its own size would copy megabytes into fresh memory. Elsewhere the
+// text moves.
+inline void ReleaseUnusedRoom(ByteString& bytes)
+{
+#ifdef __linux__
+    constexpr std::uintptr_t Page = 4096;
+    // The room holds capacity() + 1 bytes; the one after the text is its end mark.
+    const auto from = (reinterpret_cast<std::uintptr_t>(bytes.data() + bytes.size() + 1) + Page - 1) & ~(Page - 1);
+    const auto to = reinterpret_cast<std::uintptr_t>(bytes.data() + bytes.capacity() + 1) & ~(Page - 1);
+    if (from < to)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+#else
+    bytes.shrink_to_fit();
+#endif
+}
+
 // A copy of the bytes in room reserved as above.
 inline ByteString CopyBytes(std::string_view bytes)
 {

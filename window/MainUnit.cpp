@@ -31,6 +31,7 @@ void TMainForm::FormCreate(TObject*)
     ComLink = new TCom();
     ComLink->LineMode = false;
     ComLink->OnReceive = TReceiveEvent(this, &TMainForm::ComReceive);
+    ComLink->OnAppended = TNotifyEvent(this, &TMainForm::ComAppended);
     BaudCombo->SetItemIndex(0);
     NameForScreenReaders(*this);
 }
@@ -73,7 +74,7 @@ void TMainForm::AddLogLine(const ByteString& text, TColor color)
     MainRich->SetSelStart(MainRich->GetTextLen());
     MainRich->SetSelLength(0);
     MainRich->SelAttributes()->SetColor(color);
-    ByteString shown;
+    ByteString shown = ShownRoom.Take(ShownSizeAtMost(text.size()));
     DisplayText(text, shown);
     MainRich->Lines()->Add(std::move(shown));
     MainRich->SetFocus();
@@ -104,4 +105,12 @@ void TMainForm::ComReceive(const ByteString& text)
 {
     AutoSelectOff keepInputLine(*LineEdit);
     AddLogLine(text, clBlack);
+}
+
+// A flood is shown in one delivery, as one line: the room its shown form
+// needs is made ready while it comes in, a tick's share at a time, so that
+// the delivery does not stall the window filling fresh memory.
+void TMainForm::ComAppended(TObject*)
+{
+    ShownRoom.Prepare(ShownSizeAtMost(ComLink->Received.Size()));
 }

@@ -6,6 +6,7 @@
 #include "Edit.h"
 #include "Form.h"
 #include "Label.h"
+#include "ReadyRoom.h"
 #include "RichEdit.h"
 
 class TCom;
@@ -31,6 +32,10 @@ public:
 private:
     void AddLogLine(const ByteString& text, TColor color);
     void ComReceive(const ByteString& text);
+    void ComAppended(TObject* sender);
+
+    // Where the shown form of a flood from the device is built.
+    ReadyRoom ShownRoom;
 };
 
 // Created by FormCreate; lives until the process ends.

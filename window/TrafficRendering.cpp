@@ -74,8 +74,15 @@ void TextToHex(const ByteString& text, ByteString& output)
 
 void DisplayText(const ByteString& text, ByteString& output)
 {
-    if (IsPrintable(text))
-        output = CopyBytes(text);
-    else
+    if (IsPrintable(text)) {
+        ReserveBytes(output, output.size() + text.size());
+        output.append(text);
+    } else {
         TextToHex(text, output);
+    }
+}
+
+std::size_t ShownSizeAtMost(std::size_t size)
+{
+    return 3 * size;
 }

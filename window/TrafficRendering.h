@@ -1,6 +1,8 @@
 // Unit MainUnit, traffic rendering: the form in which a text is shown in the log.
 #pragma once
 
+#include <cstddef>
+
 #include "ByteString.h"
 
 // True if every byte lies in 32..127 (byte 127 included); true for "".
@@ -11,6 +13,9 @@ char HexDigit(unsigned value);
 ByteString ByteToHex(unsigned char byte);
 // Appends each byte's two hex digits and a space, the last byte included.
 void TextToHex(const ByteString& text, ByteString& output);
-// The text itself when printable; otherwise its hex form appended to the
-// output, which the caller passes empty.
+// Appends the form the text is shown in: the text itself when printable,
+// otherwise its hex form. The caller passes the output empty, with any room
+// it has made ready for the text.
 void DisplayText(const ByteString& text, ByteString& output);
+// The most bytes the shown form of a text of `size` bytes can take.
+std::size_t ShownSizeAtMost(std::size_t size);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "LargeBytes.h"
+
 namespace {
 
 constexpr std::size_t ChunkBytes = std::size_t{1} << 20;
@@ -51,7 +53,7 @@ void LogText::Append(ByteString text, LogColor colour)
         return;
     }
     if (text.capacity() > text.size() + text.size() / 4)
-        text.shrink_to_fit();
+        ReleaseUnusedRoom(text);
     const std::size_t length = text.size();
     chunks_.push_back(std::move(text));
     InsertRecord(Count(), chunks_.size() - 1, 0, length, colour);

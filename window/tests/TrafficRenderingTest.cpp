@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ReadyRoom.h"
 #include "RowName.h"
 #include "TrafficRendering.h"
 
@@ -95,6 +96,38 @@ TEST(TextToHexTest, LongTextsEncodeEveryByteInOrder)
                 break;
             }
         }
+    }
+}
+
+// While a flood comes in, room for its shown form is made ready: the flood's
+// delivery is built in it, whether shown in hex or as it came, and a line
+// typed meanwhile leaves the room to the flood.
+TEST(ShownRoomTest, TheFloodItWasMadeForIsBuiltInTheRoom)
+{
+    for (const bool printable : {false, true}) {
+        const std::size_t length = 2 * 1024 * 1024 + 3;
+        ByteString flood(length, 'x');
+        if (!printable)
+            flood[length / 2] = '\x01';
+        ReadyRoom room;
+        room.Prepare(ShownSizeAtMost(length / 2));
+        room.Prepare(ShownSizeAtMost(length));
+
+        EXPECT_LT(room.Take(ShownSizeAtMost(5)).capacity(), 1000u) << "a typed line took the room";
+        ByteString shown = room.Take(ShownSizeAtMost(length));
+        const char* const roomStart = shown.data();
+        EXPECT_GE(shown.capacity(), ShownSizeAtMost(length));
+        EXPECT_TRUE(shown.empty());
+        DisplayText(flood, shown);
+
+        EXPECT_EQ(shown.data(), roomStart) << "the shown form left the room";
+        ByteString expected;
+        if (printable)
+            expected = flood;
+        else
+            TextToHex(flood, expected);
+        EXPECT_TRUE(shown == expected);
+        EXPECT_LT(room.Take(ShownSizeAtMost(length)).capacity(), 1000u) << "the room was handed out twice";
     }
 }
 
