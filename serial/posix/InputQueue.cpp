@@ -34,7 +34,7 @@ std::size_t InputQueue::Take(char* destination, std::size_t size)
     std::memcpy(destination + beforeWrap, storage.get(), taken - beforeWrap);
     first = (first + taken) % InputQueueCapacity;
     count -= taken;
-    if (count <= InputQueueCapacity / 2)
+    if (count <= InputQueueCapacity / 4)
         takesInput = true;
     return taken;
 }

@@ -17,10 +17,11 @@ constexpr std::size_t InputQueueCapacity = 1024 * 1024;
 // A ring of bytes, oldest first. Its storage is left unwritten until bytes arrive, so a port
 // that receives little never touches most of it.
 //
-// Once full, it takes no input until reads have drained it to half. Taking input again as soon as
-// a read frees a few bytes would have the driver read the device a few bytes at a time, in step
-// with the reads: each read of the queue would wake the driver, and a reader draining a flood
-// would find it full again after every read, and never be done.
+// Once full, it takes no input until reads have drained it to a quarter. Taking input again as
+// soon as a read frees a few bytes would have the driver read the device a few bytes at a time, in
+// step with the reads: each read of the queue would wake the driver, and a reader draining a flood
+// would find it full again after every read, and never be done. From a quarter, a reader is
+// usually done before the driver has read much more.
 class InputQueue {
 public:
     InputQueue();

@@ -248,19 +248,19 @@ TEST_F(Read, FillsItsQueueThenHoldsBackTheSender)
     EXPECT_TRUE(ReadAll(sent.size()) == sent);
 }
 
-// A full queue takes input again only once reads have drained it to half, so that a reader
+// A full queue takes input again only once reads have drained it to a quarter, so that a reader
 // draining a flood is not refilled a read at a time and can come to its end.
-TEST_F(Read, AFullQueueTakesInputAgainOnlyOnceDrainedToHalf)
+TEST_F(Read, AFullQueueTakesInputAgainOnlyOnceDrainedToAQuarter)
 {
     const std::string sent = Patterned(2 * serial::InputQueueCapacity);
     Sender sender(device, sent);
     AwaitReadFromDevice(serial::InputQueueCapacity);
 
-    std::string got = ReadAll(serial::InputQueueCapacity / 4);
+    std::string got = ReadAll(serial::InputQueueCapacity / 2);
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(faults.portBytesRead, serial::InputQueueCapacity);
 
-    got += ReadAll(serial::InputQueueCapacity / 2 - got.size());
+    got += ReadAll(serial::InputQueueCapacity * 3 / 4 - got.size());
     EXPECT_TRUE(WaitUntil([&] { return faults.portBytesRead > serial::InputQueueCapacity; }));
     got += ReadAll(sent.size() - got.size());
     EXPECT_TRUE(got == sent);
