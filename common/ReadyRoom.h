@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <utility>
 
@@ -15,10 +16,13 @@
 class ReadyRoom {
 public:
     // Makes room for a text of `size` bytes ready, a share at a time: each
-    // call touches at most a few times what the size grew since the last
-    // one. Room too small is given up for room of four times the size; room
-    // reserved and not touched costs address space only, and moving again
-    // would touch all of it anew. Small sizes are not worth preparing.
+    // call touches it for at most TimeShare, so that no call stalls its
+    // thread for long; room that lags behind catches up over the next calls.
+    // Room too small is given up for room of four times the size: room
+    // reserved and not touched costs address space only. Moving touches the
+    // text's room anew, but mostly in the memory the old room has just given
+    // back, which takes several times less than fresh memory. Small sizes are
+    // not worth preparing.
     void Prepare(std::size_t size)
     {
         if (size < PreparedFrom)
@@ -28,13 +32,13 @@ public:
             ReserveBytes(room_, Growth * size);
             ready_ = 0;
         }
-        const std::size_t grown = size > asked_ ? size - asked_ : 0;
         asked_ = size;
-        const std::size_t due = std::min(size, ready_ + CatchUp * grown + Step);
-        if (due <= ready_)
-            return;
-        TouchBytes(room_, ready_, due);
-        ready_ = due;
+        const auto start = std::chrono::steady_clock::now();
+        while (ready_ < size && std::chrono::steady_clock::now() - start < TimeShare) {
+            const std::size_t due = std::min(size, ready_ + Step);
+            TouchBytes(room_, ready_, due);
+            ready_ = due;
+        }
     }
 
     // The room, empty, for a text of at most `size` bytes if it was prepared
@@ -52,9 +56,9 @@ public:
 private:
     static constexpr std::size_t PreparedFrom = std::size_t{1} << 20;
     static constexpr std::size_t Growth = 4;
-    // After the room moves, it catches up by the time the text has grown by
-    // half again.
-    static constexpr std::size_t CatchUp = 3;
+    // Time for 4 MB of fresh memory, more than a tick of a 40 MB/s flood
+    // needs once shown in hex (3 MB).
+    static constexpr std::chrono::milliseconds TimeShare{8};
     static constexpr std::size_t Step = std::size_t{2} << 20;
 
     ByteString room_;

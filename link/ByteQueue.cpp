@@ -9,8 +9,10 @@ namespace {
 
 // Below this, growing copies and touches too little to be worth preparing.
 constexpr std::size_t PreparedGrowthFrom = std::size_t{1} << 20;
-// The room to move to is touched in steps of at least this much (a huge page).
+// The room to move to is touched in steps of at least this much (a huge page),
 constexpr std::size_t PrepareStep = std::size_t{2} << 20;
+// and of at most this much a batch: about 8 ms of fresh memory.
+constexpr std::size_t MaxShare = std::size_t{4} << 20;
 
 }  // namespace
 
@@ -73,8 +75,9 @@ void ByteQueue::Grow(std::size_t needed)
 // so growing a queue of 8 MB into 16 MB in one append stalled the GUI thread
 // for tens of milliseconds. Once a large queue is half full, room of twice
 // its capacity is reserved and touched four times as fast as the queue
-// fills: the room is ready when the queue is full, and its cost is spread
-// over the batches that fill the second half.
+// fills, at most MaxShare a batch: the room is ready when the queue is full,
+// and its cost is spread over the batches that fill the second half. Should
+// a batch outrun it, the growth touches only what is still missing.
 void ByteQueue::PrepareGrowth()
 {
     const std::size_t capacity = bytes_.capacity();
@@ -85,7 +88,7 @@ void ByteQueue::PrepareGrowth()
         DropPreparedRoom();
         ReserveBytes(next_, 2 * capacity);
     }
-    const std::size_t due = std::min(next_.capacity(), 4 * (bytes_.size() - half));
+    const std::size_t due = std::min({next_.capacity(), 4 * (bytes_.size() - half), nextReady_ + MaxShare});
     if (due < nextReady_ + PrepareStep && due < next_.capacity())
         return;
     TouchBytes(next_, nextReady_, due);
