@@ -16,8 +16,9 @@
 class ReadyRoom {
 public:
     // Makes room for a text of `size` bytes ready, a share at a time: each
-    // call touches it for at most TimeShare, so that no call stalls its
-    // thread for long; room that lags behind catches up over the next calls.
+    // call touches it a step at a time and starts no step once TimeShare has
+    // passed, so that no call stalls its thread for long; room that lags
+    // behind catches up over the next calls.
     // Room too small is given up for room of four times the size: room
     // reserved and not touched costs address space only. Moving touches the
     // text's room anew, but mostly in the memory the old room has just given
