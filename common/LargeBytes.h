@@ -12,6 +12,22 @@
 
 #include "ByteString.h"
 
+constexpr std::size_t PageBytes = 4096;
+constexpr std::size_t HugePageBytes = std::size_t{2} << 20;
+// Below this, touching room ahead of its use saves too little to be worth it.
+constexpr std::size_t PreparedFrom = std::size_t{1} << 20;
+
+// The address rounded down, or up, to a multiple of `unit` (a power of two).
+inline std::uintptr_t AlignDown(const char* address, std::size_t unit)
+{
+    return reinterpret_cast<std::uintptr_t>(address) & ~std::uintptr_t{unit - 1};
+}
+
+inline std::uintptr_t AlignUp(const char* address, std::size_t unit)
+{
+    return (reinterpret_cast<std::uintptr_t>(address) + unit - 1) & ~std::uintptr_t{unit - 1};
+}
+
 // Reserves room for `capacity` bytes. Past a few megabytes the room not yet
 // written is offered to the kernel for huge pages: filling 30 MB of fresh 4 KB
 // pages takes 7,500 page faults, which under a hypervisor cost 13 to 45 us
@@ -23,17 +39,15 @@ inline void ReserveBytes(ByteString& bytes, std::size_t capacity)
 {
     bytes.reserve(capacity);
 #ifdef __linux__
-    constexpr std::uintptr_t Page = 4096;
-    constexpr std::uintptr_t HugePage = 2 * 1024 * 1024;
-    const auto unwritten = reinterpret_cast<std::uintptr_t>(bytes.data() + bytes.size());
-    const auto end = reinterpret_cast<std::uintptr_t>(bytes.data() + bytes.capacity());
-    const std::uintptr_t from = (unwritten + HugePage - 1) & ~(HugePage - 1);
-    const std::uintptr_t to = end & ~(HugePage - 1);
+    const char* const unwritten = bytes.data() + bytes.size();
+    const char* const end = bytes.data() + bytes.capacity();
+    const std::uintptr_t from = AlignUp(unwritten, HugePageBytes);
+    const std::uintptr_t to = AlignDown(end, HugePageBytes);
     if (to <= from)
         return;
     madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-    const std::uintptr_t headStart = unwritten & ~(Page - 1);
-    const std::uintptr_t tailEnd = (end + Page - 1) & ~(Page - 1);
+    const std::uintptr_t headStart = AlignDown(unwritten, PageBytes);
+    const std::uintptr_t tailEnd = AlignUp(end, PageBytes);
     madvise(reinterpret_cast<void*>(headStart), from - headStart, MADV_POPULATE_WRITE);
     madvise(reinterpret_cast<void*>(to), tailEnd - to, MADV_POPULATE_WRITE);
 #endif
@@ -46,11 +60,10 @@ inline void ReserveBytes(ByteString& bytes, std::size_t capacity)
 inline void TouchBytes(ByteString& bytes, std::size_t from, std::size_t to)
 {
 #ifdef __linux__
-    constexpr std::uintptr_t Page = 4096;
     to = std::min(to, bytes.capacity());
     if (from >= to)
         return;
-    const auto start = reinterpret_cast<std::uintptr_t>(bytes.data() + from) & ~(Page - 1);
+    const std::uintptr_t start = AlignDown(bytes.data() + from, PageBytes);
     const auto end = reinterpret_cast<std::uintptr_t>(bytes.data() + to);
     madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
 #else
@@ -67,10 +80,9 @@ inline void TouchBytes(ByteString& bytes, std::size_t from, std::size_t to)
 inline void ReleaseUnusedRoom(ByteString& bytes)
 {
 #ifdef __linux__
-    constexpr std::uintptr_t Page = 4096;
     // The room holds capacity() + 1 bytes; the one after the text is its end mark.
-    const auto from = (reinterpret_cast<std::uintptr_t>(bytes.data() + bytes.size() + 1) + Page - 1) & ~(Page - 1);
-    const auto to = reinterpret_cast<std::uintptr_t>(bytes.data() + bytes.capacity() + 1) & ~(Page - 1);
+    const std::uintptr_t from = AlignUp(bytes.data() + bytes.size() + 1, PageBytes);
+    const std::uintptr_t to = AlignDown(bytes.data() + bytes.capacity() + 1, PageBytes);
     if (from < to)
         madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
 #else
@@ -78,11 +90,17 @@ inline void ReleaseUnusedRoom(ByteString& bytes)
 #endif
 }
 
+// Appends the bytes, in room reserved as above.
+inline void AppendBytes(ByteString& to, std::string_view bytes)
+{
+    ReserveBytes(to, to.size() + bytes.size());
+    to.append(bytes);
+}
+
 // A copy of the bytes in room reserved as above.
 inline ByteString CopyBytes(std::string_view bytes)
 {
     ByteString copy;
-    ReserveBytes(copy, bytes.size());
-    copy.append(bytes);
+    AppendBytes(copy, bytes);
     return copy;
 }

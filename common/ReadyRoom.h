@@ -16,7 +16,7 @@
 class ReadyRoom {
 public:
     // Makes room for a text of `size` bytes ready, a share at a time: each
-    // call touches it a step at a time and starts no step once TimeShare has
+    // call touches it a huge page at a time and starts none once TimeShare has
     // passed, so that no call stalls its thread for long; room that lags
     // behind catches up over the next calls.
     // Room too small is given up for room of four times the size: room
@@ -36,7 +36,7 @@ public:
         asked_ = size;
         const auto start = std::chrono::steady_clock::now();
         while (ready_ < size && std::chrono::steady_clock::now() - start < TimeShare) {
-            const std::size_t due = std::min(size, ready_ + Step);
+            const std::size_t due = std::min(size, ready_ + HugePageBytes);
             TouchBytes(room_, ready_, due);
             ready_ = due;
         }
@@ -55,12 +55,10 @@ public:
     }
 
 private:
-    static constexpr std::size_t PreparedFrom = std::size_t{1} << 20;
     static constexpr std::size_t Growth = 4;
     // Time for 4 MB of fresh memory, more than a tick of a 40 MB/s flood
     // needs once shown in hex (3 MB).
     static constexpr std::chrono::milliseconds TimeShare{8};
-    static constexpr std::size_t Step = std::size_t{2} << 20;
 
     ByteString room_;
     std::size_t ready_ = 0;

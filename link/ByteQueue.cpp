@@ -7,11 +7,8 @@
 
 namespace {
 
-// Below this, growing copies and touches too little to be worth preparing.
-constexpr std::size_t PreparedGrowthFrom = std::size_t{1} << 20;
-// The room to move to is touched in steps of at least this much (a huge page),
-constexpr std::size_t PrepareStep = std::size_t{2} << 20;
-// and of at most this much a batch: about 8 ms of fresh memory.
+// The room to move to is touched in steps of at least a huge page, and of at
+// most this much a batch: about 8 ms of fresh memory.
 constexpr std::size_t MaxShare = std::size_t{4} << 20;
 
 }  // namespace
@@ -82,14 +79,14 @@ void ByteQueue::PrepareGrowth()
 {
     const std::size_t capacity = bytes_.capacity();
     const std::size_t half = capacity / 2;
-    if (capacity < PreparedGrowthFrom || bytes_.size() <= half)
+    if (capacity < PreparedFrom || bytes_.size() <= half)
         return;
     if (next_.capacity() < 2 * capacity) {
         DropPreparedRoom();
         ReserveBytes(next_, 2 * capacity);
     }
     const std::size_t due = std::min({next_.capacity(), 4 * (bytes_.size() - half), nextReady_ + MaxShare});
-    if (due < nextReady_ + PrepareStep && due < next_.capacity())
+    if (due < nextReady_ + HugePageBytes && due < next_.capacity())
         return;
     TouchBytes(next_, nextReady_, due);
     nextReady_ = due;

@@ -74,12 +74,10 @@ void TextToHex(const ByteString& text, ByteString& output)
 
 void DisplayText(const ByteString& text, ByteString& output)
 {
-    if (IsPrintable(text)) {
-        ReserveBytes(output, output.size() + text.size());
-        output.append(text);
-    } else {
+    if (IsPrintable(text))
+        AppendBytes(output, text);
+    else
         TextToHex(text, output);
-    }
 }
 
 std::size_t ShownSizeAtMost(std::size_t size)
