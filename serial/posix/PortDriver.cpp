@@ -70,10 +70,10 @@ void Port::Drive()
     }
 }
 
-// The device is watched for input whenever the queue has room, whether or not a read waits, and
-// for nothing once it has gone, since after a hang-up poll reports POLLHUP at once, every time,
-// and watching it then would spin. A queue that takes no input leaves the bytes in the tty, which holds back
-// the sender.
+// The device is watched for input whenever the queue takes input, whether or not a read waits,
+// and for nothing once it has gone, since after a hang-up poll reports POLLHUP at once, every
+// time, and watching it then would spin. A queue that takes no input leaves the bytes in the tty,
+// which holds back the sender.
 pollfd Port::DevicePoll() const
 {
     short events = 0;
