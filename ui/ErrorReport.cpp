@@ -1,18 +1,40 @@
 // The default error report: whatever a handler raises goes to the application's report.
 #include "ErrorReport.h"
 
+#include <cstdio>
 #include <exception>
 
 #include "Application.h"
 #include "SysUtils.h"
+
+namespace {
+
+bool reporting = false;
+
+// The box itself may fail when memory runs short; the error then goes to the
+// standard error stream rather than out of the event loop.
+void Report(const std::exception& error)
+{
+    if (reporting)
+        return;
+    reporting = true;
+    try {
+        Application->ShowException(error);
+    } catch (...) {
+        std::fprintf(stderr, "%s: %s\n", Application->Title().c_str(), error.what());
+    }
+    reporting = false;
+}
+
+}
 
 void RunHandler(const std::function<void()>& handler)
 {
     try {
         handler();
     } catch (const std::exception& error) {
-        Application->ShowException(error);
+        Report(error);
     } catch (...) {
-        Application->ShowException(Exception("An error of an unknown kind occurred"));
+        Report(Exception("An error of an unknown kind occurred"));
     }
 }

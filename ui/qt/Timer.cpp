@@ -11,7 +11,14 @@ public:
 TTimer::TTimer(TComponent* owner) : TComponent(owner), backend_(std::make_unique<Backend>())
 {
     backend_->timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&backend_->timer, &QTimer::timeout, &backend_->timer, [this] { Tick(); });
+    // Qt holds a timer's next timeouts back while its handler runs, so a
+    // handler that opens a modal box would stop its own timer for as long as
+    // the box is up; the platform's timer goes on firing in any message loop.
+    // Started afresh at each timeout, the timer lets the next one through.
+    QObject::connect(&backend_->timer, &QTimer::timeout, &backend_->timer, [this] {
+        backend_->timer.start();
+        Tick();
+    });
     SetEnabled(enabled_);
 }
 

@@ -18,6 +18,7 @@
 #include "RichEdit.h"
 #include "RowName.h"
 #include "SysUtils.h"
+#include "Timer.h"
 
 namespace {
 
@@ -403,6 +404,55 @@ TEST_F(ControlTest, ErrorInAHandlerIsReportedInABoxAndTheProgramGoesOn)
     EXPECT_EQ(closer.caption, "comline");
     EXPECT_EQ(closer.buttonCount, 1);
     EXPECT_EQ(closer.icon, QMessageBox::NoIcon);
+}
+
+struct FailingTicks : TObject {
+    int ticks = 0;
+    void Tick(TObject*)
+    {
+        ++ticks;
+        throw std::runtime_error("the tick failed");
+    }
+};
+
+QList<QMessageBox*> OpenBoxes()
+{
+    QList<QMessageBox*> boxes;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+            boxes.append(box);
+    return boxes;
+}
+
+// The box's modal loop goes on running the timer: ticks that fail while it
+// is up add no box on top of it.
+TEST_F(ControlTest, ErrorsRaisedWhileAnErrorBoxIsUpAddNoBoxOnTopOfIt)
+{
+    FailingTicks failing;
+    TTimer timer(nullptr);
+    timer.SetInterval(5);
+    timer.OnTimer = TNotifyEvent(&failing, &FailingTicks::Tick);
+    int ticksAtFirstBox = -1;
+    qsizetype boxesSeen = 0;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+        const QList<QMessageBox*> boxes = OpenBoxes();
+        if (boxes.empty())
+            return;
+        if (ticksAtFirstBox < 0)
+            ticksAtFirstBox = failing.ticks;
+        if (failing.ticks < ticksAtFirstBox + 10)
+            return;
+        boxesSeen = boxes.size();
+        watch.stop();
+        timer.SetEnabled(false);
+        for (QMessageBox* box : boxes)
+            box->done(QMessageBox::Ok);
+    });
+    watch.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxesSeen > 0 && OpenBoxes().empty(); }, 10000));
+    EXPECT_EQ(boxesSeen, 1);
 }
 
 TEST_F(ControlTest, ErrorOfAnUnknownKindIsReportedToo)
