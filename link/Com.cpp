@@ -1,6 +1,8 @@
 // Unit Com: the serial link, TCom.
 #include "Com.h"
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 
 namespace {
@@ -30,6 +32,15 @@ public:
     DeliveringScope(const DeliveringScope&) = delete;
     DeliveringScope& operator=(const DeliveringScope&) = delete;
 };
+
+using Clock = std::chrono::steady_clock;
+
+// What is left until the deadline, in whole milliseconds rounded up; 0 once it has passed.
+DWORD MillisecondsUntil(Clock::time_point deadline)
+{
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return static_cast<DWORD>(std::max<long long>(left, 0));
+}
 
 // How long a write may take before it is given up: the time its bytes need
 // on the line (ten bits a byte) and one second more, so that a device that
@@ -190,14 +201,20 @@ DWORD TCom::SendLine(const ByteString& text)
 }
 
 // Waits for a pending write within its bound; a write the device does not
-// take in time is cancelled, and the bytes that did go out are counted.
+// take in time is cancelled, and the bytes that did go out are counted. The
+// write has no event, so the wait is on the port's handle, which other I/O
+// on the port may signal first: a wait that ends with the write still going
+// (ERROR_IO_INCOMPLETE) waits again for the rest of the time allowed.
 DWORD TCom::AwaitWrite(DWORD count)
 {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(WriteBound(count, Dcb.BaudRate));
     DWORD written = 0;
-    if (!GetOverlappedResultEx(PortHandle, &WriteOverlapped, &written, WriteBound(count, Dcb.BaudRate), FALSE)) {
-        CancelIoEx(PortHandle, &WriteOverlapped);
-        GetOverlappedResult(PortHandle, &WriteOverlapped, &written, TRUE);
-    }
+    do {
+        if (GetOverlappedResultEx(PortHandle, &WriteOverlapped, &written, MillisecondsUntil(deadline), FALSE))
+            return written;
+    } while (GetLastError() == ERROR_IO_INCOMPLETE && Clock::now() < deadline);
+    CancelIoEx(PortHandle, &WriteOverlapped);
+    GetOverlappedResult(PortHandle, &WriteOverlapped, &written, TRUE);
     return written;
 }
 

@@ -263,6 +263,21 @@ TEST_F(LinkTest, BlockedWriteReturnsWithinItsBound)
     EXPECT_EQ(com.SendLine("AT"), 3u);
 }
 
+// The write has no event, so its wait is on the port, which other I/O can
+// signal first: a wait that ends early with the write still going must not
+// cut the line short. The device takes the line a few bytes at a time.
+TEST_F(LinkTest, WaitEndingBeforeTheWriteIsDoneDoesNotCutTheLineShort)
+{
+    InjectedFaults faults;
+    ASSERT_TRUE(com.Open(5));
+    faults.shortWrites = true;
+    faults.earlyWakes = 3;
+    const ByteString line(300, 'x');
+    EXPECT_EQ(com.SendLine(line), line.size() + 1);
+    EXPECT_EQ(faults.earlyWakes, 0) << "the waits were to end early";
+    EXPECT_EQ(device.Read(line.size() + 1, 10s), line + "\r");
+}
+
 TEST_F(LinkTest, TenMegabytesArriveInOrderByteForByte)
 {
     com.LineMode = false;

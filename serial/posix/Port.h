@@ -5,6 +5,7 @@
 #include "InputQueue.h"
 #include "ReadTimeouts.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -72,6 +73,8 @@ private:
     };
     // All members below and everything the driver does are under `mutex`, except the poll.
     bool IsPending(const OVERLAPPED* overlapped) const;
+    // Waits up to `limit` for the operation: ERROR_SUCCESS once it is done, else why the wait ended.
+    DWORD AwaitFor(const OVERLAPPED* overlapped, std::unique_lock<std::mutex>& lock, std::chrono::milliseconds limit);
     void Finish(OVERLAPPED* overlapped, DWORD error, DWORD count);
     // Ends the operations on `overlapped` (all if null) with `error`; false if there were none.
     bool EndOperations(const OVERLAPPED* overlapped, DWORD error);

@@ -128,13 +128,32 @@ BOOL Port::Result(OVERLAPPED* overlapped, DWORD* bytesTransferred, DWORD millise
         return Fail(ERROR_IO_INCOMPLETE);
     if (milliseconds == INFINITE)
         finished.wait(lock, done);
-    else if (!finished.wait_for(lock, std::chrono::milliseconds(milliseconds), done))
-        return Fail(WAIT_TIMEOUT);
+    else if (const DWORD error = AwaitFor(overlapped, lock, std::chrono::milliseconds(milliseconds)))
+        return Fail(error);
     if (bytesTransferred)
         *bytesTransferred = static_cast<DWORD>(overlapped->InternalHigh);
     if (overlapped->Internal != ERROR_SUCCESS)
         return Fail(static_cast<DWORD>(overlapped->Internal));
     return TRUE;
+}
+
+// An operation with its own event is waited for on the event, which only it signals. One without is
+// waited for on the port, as Windows does: a wait that ends with the operation still going is no
+// time-out, and says so with ERROR_IO_INCOMPLETE.
+DWORD Port::AwaitFor(const OVERLAPPED* overlapped, std::unique_lock<std::mutex>& lock, std::chrono::milliseconds limit)
+{
+    const auto done = [&] { return !IsPending(overlapped); };
+    if (overlapped->hEvent)
+        return finished.wait_for(lock, limit, done) ? ERROR_SUCCESS : WAIT_TIMEOUT;
+    switch (os::WaitOnPort(finished, lock, limit, done)) {
+    case PortWait::TimedOut:
+        return WAIT_TIMEOUT;
+    case PortWait::SignalledEarly:
+        return done() ? ERROR_SUCCESS : ERROR_IO_INCOMPLETE;
+    case PortWait::Done:
+        break;
+    }
+    return ERROR_SUCCESS;
 }
 
 BOOL Port::Cancel(OVERLAPPED* overlapped)

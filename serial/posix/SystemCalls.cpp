@@ -29,6 +29,10 @@ const SystemCalls RealCalls{
     ::tcsetattr,
     [](unsigned initialValue, int flags) { return ::eventfd(initialValue, flags); },
     [](std::function<void()> body) { return std::thread(std::move(body)); },
+    [](std::condition_variable& finished, std::unique_lock<std::mutex>& lock, std::chrono::milliseconds limit,
+       const std::function<bool()>& done) {
+        return finished.wait_for(lock, limit, done) ? PortWait::Done : PortWait::TimedOut;
+    },
 };
 
 // Driver threads read the table while a test may swap it, hence atomic.
@@ -113,6 +117,12 @@ int Eventfd(unsigned initialValue, int flags)
 }
 
 std::thread StartThread(std::function<void()> body) { return Calls().startThread(std::move(body)); }
+
+PortWait WaitOnPort(std::condition_variable& finished, std::unique_lock<std::mutex>& lock,
+                    std::chrono::milliseconds limit, const std::function<bool()>& done)
+{
+    return Calls().waitOnPort(finished, lock, limit, done);
+}
 
 }
 

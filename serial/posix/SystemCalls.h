@@ -1,8 +1,11 @@
 // The system calls the serial layer makes, behind one table that tests can replace to inject faults.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <mutex>
 #include <poll.h>
 #include <sys/types.h>
 #include <thread>
@@ -12,11 +15,16 @@ struct termios;
 
 namespace serial {
 
+// How a wait for an operation on a port ended.
+enum class PortWait { Done, TimedOut, SignalledEarly };
+
 // One entry per call, with the real call's meaning, result and errno. Every call the layer makes
 // on a device, its wake-up eventfd or a device path goes through the retrying wrappers below,
 // which use the table in force. (Looking up the port map only reads a directory, and does not.)
 // Starting a port's thread is here too, as it is the one other call that can fail for want of
-// resources: it throws std::system_error as std::thread does.
+// resources: it throws std::system_error as std::thread does. So is the wait for an operation with no
+// event of its own: Windows waits on the port's handle then, which other I/O on the port may signal
+// before the operation is done; the real wait here ends only when it is done or the time is up.
 struct SystemCalls {
     int (*open)(const char* path, int flags);
     int (*close)(int fd);
@@ -30,6 +38,8 @@ struct SystemCalls {
     int (*tcsetattr)(int fd, int when, const termios* settings);
     int (*eventfd)(unsigned initialValue, int flags);
     std::thread (*startThread)(std::function<void()> body);
+    PortWait (*waitOnPort)(std::condition_variable& finished, std::unique_lock<std::mutex>& lock,
+                           std::chrono::milliseconds limit, const std::function<bool()>& done);
 };
 
 // The real calls.
@@ -54,6 +64,8 @@ int Tcgetattr(int fd, termios* settings);
 int Tcsetattr(int fd, int when, const termios* settings);
 int Eventfd(unsigned initialValue, int flags);
 std::thread StartThread(std::function<void()> body);
+PortWait WaitOnPort(std::condition_variable& finished, std::unique_lock<std::mutex>& lock,
+                    std::chrono::milliseconds limit, const std::function<bool()>& done);
 }
 
 }

@@ -120,6 +120,13 @@ const serial::SystemCalls Faulty{
             throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
         return Real().startThread(std::move(body));
     },
+    [](std::condition_variable& finished, std::unique_lock<std::mutex>& lock, std::chrono::milliseconds limit,
+       const std::function<bool()>& done) {
+        for (int wakes = faults->earlyWakes; wakes > 0;)
+            if (faults->earlyWakes.compare_exchange_weak(wakes, wakes - 1))
+                return serial::PortWait::SignalledEarly;
+        return Real().waitOnPort(finished, lock, limit, done);
+    },
 };
 
 }  // namespace

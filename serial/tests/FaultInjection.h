@@ -23,6 +23,9 @@ struct Faults {
     std::atomic<bool> threadFails{false};
     // A rate the port's driver does not take: asked for it, the line keeps the rate it had.
     std::atomic<unsigned> refusedRate{0};
+    // So many waits for an operation with no event of its own end at once, the operation still going,
+    // as when other I/O signals the port's handle on Windows.
+    std::atomic<int> earlyWakes{0};
     // Counted, not faults: bytes the layer has read from the port's device, and its reads of the
     // device that ended with nothing to wait for (0 bytes, or an error other than EAGAIN).
     std::atomic<std::size_t> portBytesRead{0};

@@ -241,4 +241,33 @@ TEST_F(Faulty, WriteThatNeverProgressesEndsWithCancel)
     EXPECT_EQ(count, 0u);
 }
 
+// Windows waits on the port's handle for an operation with no event of its own, and other I/O on
+// the port can signal that handle first; an operation with an event is waited for on the event.
+TEST_F(Faulty, OnlyAWaitWithoutAnEventCanEndBeforeItsOperation)
+{
+    struct Case {
+        const char* name;
+        bool withEvent;
+        DWORD error;
+        int wakesLeft;
+    };
+    OpenThePort();
+    injected.writeStalls = true;
+    for (const Case& c : {Case{"NoEvent", false, ERROR_IO_INCOMPLETE, 0}, Case{"Event", true, WAIT_TIMEOUT, 1}}) {
+        SCOPED_TRACE(c.name);
+        OVERLAPPED write{};
+        write.hEvent = c.withEvent ? CreateEventA(nullptr, TRUE, FALSE, nullptr) : nullptr;
+        ASSERT_FALSE(WriteFile(port, "AT\r", 3, &count, &write));
+        ASSERT_EQ(GetLastError(), ERROR_IO_PENDING);
+        injected.earlyWakes = 1;
+        EXPECT_FALSE(GetOverlappedResultEx(port, &write, &count, 100, FALSE));
+        EXPECT_EQ(GetLastError(), c.error);
+        EXPECT_EQ(injected.earlyWakes, c.wakesLeft);
+        ASSERT_TRUE(CancelIoEx(port, &write));
+        EXPECT_FALSE(GetOverlappedResult(port, &write, &count, TRUE));
+        if (write.hEvent)
+            CloseHandle(write.hEvent);
+    }
+}
+
 }
