@@ -13,13 +13,24 @@
 
 namespace {
 
-// The keys as the window's character messages would carry them: Enter is 13
-// whatever text the event holds, and Delete (0x7F on X11) is no character
-// key on the desktop this stands in for.
+// Enter as the desktop this stands in for types it, the keypad's Enter alike:
+// 13, with Shift too; 10 with Ctrl, as Ctrl+J; and no character at all with
+// Alt, which makes it a system key.
+ByteString EnterCharacters(Qt::KeyboardModifiers modifiers)
+{
+    if (modifiers & Qt::AltModifier)
+        return {};
+    if (modifiers & Qt::ControlModifier)
+        return "\n";
+    return "\r";
+}
+
+// The keys as the window's character messages would carry them, whatever
+// text the event holds. Delete (0x7F on X11) is no character key there.
 ByteString CharactersOf(const QKeyEvent& event)
 {
     if (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter)
-        return "\r";
+        return EnterCharacters(event.modifiers());
     if (event.key() == Qt::Key_Delete)
         return {};
     return ToByteString(event.text());

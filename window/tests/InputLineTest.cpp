@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "EnterKeys.h"
 #include "MainFormFixture.h"
 #include "RowName.h"
 
@@ -171,5 +172,32 @@ INSTANTIATE_TEST_SUITE_P(Ways, ComingBackTest,
                                          ComingBackCase{"ClickOnTheThirdCharacter", Way::ClickOnTheThirdCharacter,
                                                         2, 0}),
                          RowName());
+
+class EnterKeyTest : public MainFormTest, public testing::WithParamInterface<EnterCase> {};
+
+Qt::KeyboardModifiers QtModifiers(const EnterCase& c)
+{
+    Qt::KeyboardModifiers modifiers = c.keypad ? Qt::KeypadModifier : Qt::NoModifier;
+    if (c.modifiers & WithShift)
+        modifiers |= Qt::ShiftModifier;
+    if (c.modifiers & WithCtrl)
+        modifiers |= Qt::ControlModifier;
+    if (c.modifiers & WithAlt)
+        modifiers |= Qt::AltModifier;
+    return modifiers;
+}
+
+TEST_P(EnterKeyTest, SendsTheLineOnlyWhereThePlatformsEditTypesACarriageReturn)
+{
+    const EnterCase& c = GetParam();
+    ClickButton();
+    Type("AT");
+    QTest::keyClick(&InputLine(), c.keypad ? Qt::Key_Enter : Qt::Key_Return, QtModifiers(c));
+    EXPECT_EQ(device.Drain(200ms), c.sends ? "AT\r" : "");
+    EXPECT_EQ(LogLines(), c.sends ? 1 : 0);
+    EXPECT_EQ(MainForm->LineEdit->Text(), "AT");
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, EnterKeyTest, testing::ValuesIn(EnterCases), RowName());
 
 }  // namespace

@@ -4,31 +4,44 @@
 #include <windows.h>
 
 #include <chrono>
+#include <vector>
 
 #include "ByteString.h"
 #include "MessagePump.h"
 
 // A key pressed and released as the keyboard would post it; the loop's
-// translation makes the character message from it.
-inline void PressKey(HWND window, WPARAM key)
+// translation makes the character message from it. With Alt held the
+// keyboard posts system key messages; `extended` marks the keypad's Enter.
+inline void PressKey(HWND window, WPARAM key, bool alt = false, bool extended = false)
 {
     const UINT scanCode = MapVirtualKeyA(static_cast<UINT>(key), MAPVK_VK_TO_VSC);
-    PostMessageA(window, WM_KEYDOWN, key, static_cast<LPARAM>(1 | scanCode << 16));
-    PostMessageA(window, WM_KEYUP, key, static_cast<LPARAM>(1 | scanCode << 16 | 0xC0000000u));
+    const LPARAM flags = static_cast<LPARAM>(1 | scanCode << 16 | (extended ? 1u << 24 : 0) | (alt ? 1u << 29 : 0));
+    PostMessageA(window, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, key, flags);
+    PostMessageA(window, alt ? WM_SYSKEYUP : WM_KEYUP, key, flags | static_cast<LPARAM>(0xC0000000u));
 }
 
-// A key pressed with Shift held: the thread's key state has Shift down
-// while the key's messages are handled.
-inline void PressKeyWithShift(HWND window, WPARAM key)
+// A key pressed with modifier keys held (VK_SHIFT, VK_CONTROL, VK_MENU): the
+// thread's key state has them down while the key's messages are handled.
+inline void PressKeyHolding(HWND window, WPARAM key, const std::vector<BYTE>& held, bool extended = false)
 {
     BYTE state[256];
     GetKeyboardState(state);
-    state[VK_SHIFT] |= 0x80;
+    bool alt = false;
+    for (BYTE modifier : held) {
+        state[modifier] |= 0x80;
+        alt = alt || modifier == VK_MENU;
+    }
     SetKeyboardState(state);
-    PressKey(window, key);
+    PressKey(window, key, alt, extended);
     PumpFor(std::chrono::milliseconds(50));
-    state[VK_SHIFT] &= 0x7F;
+    for (BYTE modifier : held)
+        state[modifier] &= 0x7F;
     SetKeyboardState(state);
+}
+
+inline void PressKeyWithShift(HWND window, WPARAM key)
+{
+    PressKeyHolding(window, key, {VK_SHIFT});
 }
 
 // A left click at a point of the window's client area.

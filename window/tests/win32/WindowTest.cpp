@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "Com.h"
+#include "EnterKeys.h"
 #include "NativeWindow.h"
 #include "NullModemDevice.h"
+#include "RowName.h"
 #include "Win32Access.h"
 
 namespace {
@@ -219,6 +221,34 @@ TEST_F(NativeWindowTest, LogTakesTypingSelectsAllAndCopies)
     GlobalUnlock(data);
     CloseClipboard();
 }
+
+class EnterKeyTest : public NativeWindowTest, public testing::WithParamInterface<EnterCase> {};
+
+std::vector<BYTE> HeldKeys(const EnterCase& c)
+{
+    std::vector<BYTE> held;
+    if (c.modifiers & WithShift)
+        held.push_back(VK_SHIFT);
+    if (c.modifiers & WithCtrl)
+        held.push_back(VK_CONTROL);
+    if (c.modifiers & WithAlt)
+        held.push_back(VK_MENU);
+    return held;
+}
+
+TEST_P(EnterKeyTest, SendsTheLineOnlyWhereTheEditTypesACarriageReturn)
+{
+    const EnterCase& c = GetParam();
+    ConnectAndTabBack();
+    HWND edit = Window(MainForm->LineEdit);
+    TypeCharacters(edit, "AT");
+    PressKeyHolding(edit, VK_RETURN, HeldKeys(c), c.keypad);
+    EXPECT_EQ(device.Read(3, c.sends ? 5s : 200ms), c.sends ? "AT\r" : "");
+    EXPECT_EQ(MainForm->MainRich->Lines()->Count(), c.sends ? 1 : 0);
+    EXPECT_EQ(MainForm->LineEdit->Text(), "AT");
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, EnterKeyTest, testing::ValuesIn(EnterCases), RowName());
 
 TEST_F(NativeWindowTest, TheSentLineStaysSelectedSoTypingReplacesItAndEnterAloneResendsIt)
 {
