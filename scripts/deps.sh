@@ -4,12 +4,13 @@
 set -euo pipefail
 
 # Liberation Sans has the widths of the sans serif the window was drawn with, near enough that
-# its captions fit as designed. The window's accessibility tests turn accessibility on as a
+# its captions fit as designed. libxcb1-dev: the window tells a broken display connection from
+# Qt's other complaints. The window's accessibility tests turn accessibility on as a
 # screen reader's bridge does, through Qt's platform interface (qt6-base-private-dev); the
 # screen reader's end-to-end test reads the window over a private accessibility bus (dbus,
 # at-spi2-core) with pyatspi.
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          qt6-base-dev qt6-base-private-dev fonts-dejavu-core fonts-liberation
+          qt6-base-dev qt6-base-private-dev libxcb1-dev fonts-dejavu-core fonts-liberation
           clang libclang-rt-14-dev xvfb xauth xdotool xclip python3
           dbus at-spi2-core python3-pyatspi)
 

@@ -521,9 +521,9 @@ class Session:
         self.workdir = self.stack.enter_context(tempfile.TemporaryDirectory(prefix="comline-e2e-"))
         self.ports = os.path.join(self.workdir, "ports")
         os.mkdir(self.ports)
-        display = Display(self.workdir)
-        self.stack.callback(display.close)
-        self.terminal = Terminal(self.options.comline, display.name, self.ports, self.workdir)
+        self.display = Display(self.workdir)
+        self.stack.callback(self.display.close)
+        self.terminal = Terminal(self.options.comline, self.display.name, self.ports, self.workdir)
         self.stack.callback(self.terminal.close)
         return self
 

@@ -7,7 +7,9 @@
 #include <QMessageBox>
 
 #include "Convert.h"
+#include "DisplayLoss.h"
 #include "QtAccess.h"
+#include "StopSignals.h"
 
 namespace {
 
@@ -45,16 +47,26 @@ void TApplication::Initialize()
     // Only the main form's closing ends the loop (see TForm), not the
     // closing of whichever window happens to be the last.
     QApplication::setQuitOnLastWindowClosed(false);
+    // A stop signal ends every loop, a modal box's included, and Run goes on
+    // as after the main form's closing.
+    CatchStopSignals([] { QCoreApplication::exit(0); });
+    WatchDisplay([this] { DestroyComponents(); });
 }
 
 // The program ends when Run returns, so the forms and then the toolkit are
-// freed here, while Qt is whole.
+// freed here, while Qt is whole; after a stop signal, the process then ends
+// as the signal asks.
 void TApplication::Run()
 {
-    if (mainForm_ && mainForm_->Visible())
+    if (mainForm_ && mainForm_->Visible()) {
+        LoopRuns(true);
         QApplication::exec();
+        LoopRuns(false);
+    }
     DestroyComponents();
     backend_->qt.reset();
+    if (const int signal = CaughtStopSignal())
+        EndAsSignalled(signal);
 }
 
 void TApplication::Terminate()
