@@ -1,6 +1,7 @@
 // The root object class and events: methods bound to their object.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <utility>
 
@@ -36,3 +37,5 @@ private:
 
 using TNotifyEvent = TEvent<TObject*>;
 using TReceiveEvent = TEvent<const ByteString&>;
+// The sender and how many bytes wait for delivery.
+using TAppendedEvent = TEvent<TObject*, std::size_t>;

@@ -1,64 +1,75 @@
-// Room for a large text that is still on its way, made ready while it comes.
+// The memory a flood from the device needs, made ready while it comes in: the one policy, for the accumulator's
+// growth and for the shown form of the delivery that ends the flood.
 #pragma once
 
-#include <algorithm>
-#include <chrono>
 #include <cstddef>
-#include <utility>
 
 #include "ByteString.h"
-#include "LargeBytes.h"
+#include "Pages.h"
 
-// Filling fresh memory costs about 2 ms a megabyte on this kind of machine: a
-// text of tens of megabytes built in one step stalls its thread for as long.
-// A caller that sees such a text coming prepares its room a step at a time
-// and builds the text in it later, writing only memory already in place.
+// Why: filling fresh memory costs about 2 ms a megabyte on this kind of
+// machine (a virtual machine, where a page fault costs 13 to 45 us). A flood
+// of 10 MB gathers in an accumulator that doubles its room from 8 to 16 MB on
+// the way, and is shown in one delivery as 30 MB of hex: built in fresh
+// memory, each stalled the window for 20 to 80 ms (bench/window_bench ticks,
+// the longest appending tick and the delivery tick).
+//
+// When memory is touched for a flood, how much, and on which tick:
+// - Each tick that takes reads off the line ends with TCom::ReadsTaken:
+//   1. the accumulator, once it is at least half full, makes ready the room it
+//      will move into when full: QueueGrowth times its capacity;
+//   2. the window makes ready the room for the shown form of every byte
+//      waiting (3 bytes a byte), reserving ShownGrowth times that, so that the
+//      room moves to bigger room only now and then while the flood grows.
+//   Each room touches at most ShareBytes a tick, so that no tick stalls for
+//   long (about 8 ms a room); a room that lags catches up on the next ticks.
+// - Nothing is prepared for texts under PreparedFrom: they cost too little.
+// - On the delivery tick the accumulator gives its growth room back (the
+//   flood has paused), and the shown form is built in the room made ready for
+//   it, if that room was made for a text at least half its size.
+// - A text built in room more than a quarter larger than itself
+//   (ReleaseFrom) keeps its place and gives the pages past its end back.
+// - Preparing never fails: room that cannot be had is not prepared, and the
+//   delivery then takes exactly the room it needs.
+// - Where pages cannot be made ready (PagesCanBeMadeReady), nothing is
+//   reserved ahead or touched, and nothing has to be given back.
+namespace flood_memory {
+
+inline constexpr std::size_t PreparedFrom = std::size_t{1} << 20;
+inline constexpr std::size_t ShareBytes = std::size_t{4} << 20;
+inline constexpr std::size_t QueueGrowth = 2;
+inline constexpr std::size_t ShownGrowth = 2;
+
+// Whether a text's room is so much larger than it that the rest goes back.
+inline bool HoldsRoomToRelease(const ByteString& text)
+{
+    return text.capacity() > text.size() + text.size() / 4;
+}
+
+}  // namespace flood_memory
+
+// Room for a text still on its way, made ready a share at a time.
 class ReadyRoom {
 public:
-    // Makes room for a text of `size` bytes ready, a share at a time: each
-    // call touches it a huge page at a time and starts none once TimeShare has
-    // passed, so that no call stalls its thread for long; room that lags
-    // behind catches up over the next calls.
-    // Room too small is given up for room of four times the size: room
-    // reserved and not touched costs address space only. Moving touches the
-    // text's room anew, but mostly in the memory the old room has just given
-    // back, which takes several times less than fresh memory. Small sizes are
-    // not worth preparing.
-    void Prepare(std::size_t size)
-    {
-        if (size < PreparedFrom)
-            return;
-        if (room_.capacity() < size) {
-            room_ = ByteString();
-            ReserveBytes(room_, Growth * size);
-            ready_ = 0;
-        }
-        asked_ = size;
-        const auto start = std::chrono::steady_clock::now();
-        while (ready_ < size && std::chrono::steady_clock::now() - start < TimeShare) {
-            const std::size_t due = std::min(size, ready_ + HugePageBytes);
-            TouchBytes(room_, ready_, due);
-            ready_ = due;
-        }
-    }
+    // Room of QueueGrowth times the accumulator's capacity, from half full.
+    void PrepareGrowth(std::size_t held, std::size_t capacity);
+    // Room for a shown form of `size` bytes, reserving ShownGrowth times that.
+    void PrepareShown(std::size_t size);
 
-    // The room, empty, for a text of at most `size` bytes if it was prepared
-    // for that text; otherwise a string of its own. A text under half the
-    // size the room was prepared for leaves the room to the text it is for.
-    ByteString Take(std::size_t size)
-    {
-        if (size > room_.capacity() || 2 * size < asked_)
-            return {};
-        ready_ = 0;
-        asked_ = 0;
-        return std::exchange(room_, ByteString());
-    }
+    // The room, empty, for a text of `size` bytes if it was made ready for a
+    // text of that size or up to twice it; otherwise an empty string.
+    ByteString Take(std::size_t size);
+    // Gives the room back.
+    void Drop();
+
+    std::size_t Capacity() const { return room_.capacity(); }
+    // How much of the room, from its start, is touched.
+    std::size_t Ready() const { return ready_; }
 
 private:
-    static constexpr std::size_t Growth = 4;
-    // Time for 4 MB of fresh memory, more than a tick of a 40 MB/s flood
-    // needs once shown in hex (3 MB).
-    static constexpr std::chrono::milliseconds TimeShare{8};
+    // Makes `size` bytes of room ready, one share: room smaller than that is
+    // given up for room of `reserve` bytes.
+    void Prepare(std::size_t size, std::size_t reserve);
 
     ByteString room_;
     std::size_t ready_ = 0;

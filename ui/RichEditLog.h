@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "LargeBytes.h"
+#include "Pages.h"
 #include "LogDocument.h"
 #include "Strings.h"
 #include "SysUtils.h"

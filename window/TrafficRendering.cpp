@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "LargeBytes.h"
+#include "Pages.h"
 
 namespace {
 
@@ -72,12 +72,16 @@ void TextToHex(const ByteString& text, ByteString& output)
     output.append(block, filled);
 }
 
+// Assigning keeps the output's room when the text fits in it, room made
+// ready for a flood included.
 void DisplayText(const ByteString& text, ByteString& output)
 {
-    if (IsPrintable(text))
-        AppendBytes(output, text);
-    else
+    if (IsPrintable(text)) {
+        ReserveBytes(output, text.size());
+        output.assign(text);
+    } else {
         TextToHex(text, output);
+    }
 }
 
 std::size_t ShownSizeAtMost(std::size_t size)

@@ -13,9 +13,10 @@ char HexDigit(unsigned value);
 ByteString ByteToHex(unsigned char byte);
 // Appends each byte's two hex digits and a space, the last byte included.
 void TextToHex(const ByteString& text, ByteString& output);
-// Appends the form the text is shown in: the text itself when printable,
-// otherwise its hex form. The caller passes the output empty, with any room
-// it has made ready for the text.
+// The form the text is shown in: the output becomes the text itself when it
+// is printable, keeping whatever room the output has; otherwise the text's
+// hex form is appended to the output, which the caller passes empty, with
+// any room it has made ready for it.
 void DisplayText(const ByteString& text, ByteString& output);
 // The most bytes the shown form of a text of `size` bytes can take.
 std::size_t ShownSizeAtMost(std::size_t size);

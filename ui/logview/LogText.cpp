@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "LargeBytes.h"
+#include "ReadyRoom.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ void LogText::Append(ByteString text, LogColor colour)
         Insert(Count(), text, colour);
         return;
     }
-    if (text.capacity() > text.size() + text.size() / 4)
+    if (flood_memory::HoldsRoomToRelease(text))
         ReleaseUnusedRoom(text);
     const std::size_t length = text.size();
     chunks_.push_back(std::move(text));

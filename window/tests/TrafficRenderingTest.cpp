@@ -13,15 +13,22 @@ struct DisplayCase {
     const char* name;
     ByteString text;
     ByteString shown;
+    // What the output held before.
+    ByteString held = "";
 };
 
 class DisplayTextTest : public testing::TestWithParam<DisplayCase> {};
 
+// The output keeps its room, so that a text can be built in room made ready for it.
 TEST_P(DisplayTextTest, ShowsTextUnchangedOrWholeInHex)
 {
-    ByteString output;
+    constexpr std::size_t Room = 64;
+    ByteString output = GetParam().held;
+    output.reserve(Room);
+    const char* const room = output.data();
     DisplayText(GetParam().text, output);
     EXPECT_EQ(output, GetParam().shown);
+    EXPECT_EQ(output.data(), room) << "the output left its room";
 }
 
 using namespace std::string_literals;
@@ -37,7 +44,9 @@ INSTANTIATE_TEST_SUITE_P(
                     DisplayCase{"Byte255UpperCase", "\xFF", "FF "},
                     DisplayCase{"OneBadByteTurnsAllToHex", "Hi\x1F", "48 69 1F "},
                     DisplayCase{"Byte31IsNot", "\x1F", "1F "},
-                    DisplayCase{"Byte128IsNot", "\x80", "80 "}),
+                    DisplayCase{"Byte128IsNot", "\x80", "80 "},
+                    DisplayCase{"PrintableTextReplacesWhatTheOutputHeld", "Hello", "Hello", "held"},
+                    DisplayCase{"HexFollowsWhatTheOutputHeld", "OK\r\n", "held|4F 4B 0D 0A ", "held|"}),
     RowName());
 
 TEST(IsPrintableTest, EveryByteValueFollowsThe32To127Rule)
@@ -110,8 +119,8 @@ TEST(ShownRoomTest, TheFloodItWasMadeForIsBuiltInTheRoom)
         if (!printable)
             flood[length / 2] = '\x01';
         ReadyRoom room;
-        room.Prepare(ShownSizeAtMost(length / 2));
-        room.Prepare(ShownSizeAtMost(length));
+        room.PrepareShown(ShownSizeAtMost(length / 2));
+        room.PrepareShown(ShownSizeAtMost(length));
 
         EXPECT_LT(room.Take(ShownSizeAtMost(5)).capacity(), 1000u) << "a typed line took the room";
         ByteString shown = room.Take(ShownSizeAtMost(length));
