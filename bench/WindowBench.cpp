@@ -168,8 +168,7 @@ void FloodTicks()
             const double startCpu = ThreadCpuMilliseconds();
             for (std::size_t at = tick; at < std::min(size, tick + perTick); at += perRead)
                 ComLink->AppendReceived(binary.data() + at, std::min(perRead, size - at));
-            ComLink->Received.PrepareGrowth();
-            ComLink->OnAppended(ComLink);
+            ComLink->ReadsTaken();
             longestAppend = std::max(longestAppend, Milliseconds(Clock::now() - start));
             longestAppendCpu = std::max(longestAppendCpu, ThreadCpuMilliseconds() - startCpu);
         }

@@ -2,24 +2,19 @@
 #include "ByteQueue.h"
 
 #include <algorithm>
+#include <new>
+#include <utility>
 
-#include "LargeBytes.h"
-
-namespace {
-
-// The room to move to is touched in steps of at least a huge page, and of at
-// most this much a batch: about 8 ms of fresh memory.
-constexpr std::size_t MaxShare = std::size_t{4} << 20;
-
-}  // namespace
+using namespace flood_memory;
 
 void ByteQueue::Append(const char* data, std::size_t count)
 {
     if (lent_) {
-        appendedWhileLent_.append(data, count);
+        aside_.append(data, count);
         return;
     }
-    if (front_ > 0 && front_ >= Size())
+    JoinAside();
+    if (front_ > 0 && front_ >= bytes_.size() - front_)
         DropConsumed();
     if (bytes_.size() + count > bytes_.capacity())
         Grow(bytes_.size() + count);
@@ -28,9 +23,11 @@ void ByteQueue::Append(const char* data, std::size_t count)
 
 void ByteQueue::Consume(std::size_t count)
 {
-    front_ += std::min(count, Size());
-    if (front_ == bytes_.size())
-        Clear();
+    front_ += std::min(count, bytes_.size() - front_);
+    if (front_ == bytes_.size() && !lent_) {
+        bytes_.clear();
+        front_ = 0;
+    }
 }
 
 // The room keeps its capacity, already touched, for the next burst; room
@@ -38,8 +35,9 @@ void ByteQueue::Consume(std::size_t count)
 void ByteQueue::Clear()
 {
     bytes_.clear();
+    aside_.clear();
     front_ = 0;
-    DropPreparedRoom();
+    next_.Drop();
 }
 
 void ByteQueue::DropConsumed()
@@ -48,62 +46,67 @@ void ByteQueue::DropConsumed()
     front_ = 0;
 }
 
-void ByteQueue::DropPreparedRoom()
-{
-    next_ = ByteString();
-    nextReady_ = 0;
-}
-
-// Moves into the prepared room when it is large enough; the copy then writes
-// memory that is already touched. Otherwise reserves room as before.
+// Moves into the prepared room when it suits; the copy then writes memory
+// that is already touched. Otherwise reserves room of its own.
 void ByteQueue::Grow(std::size_t needed)
 {
-    if (next_.capacity() < needed) {
-        ReserveBytes(bytes_, std::max(2 * bytes_.capacity(), needed));
+    ByteString room = next_.Take(needed);
+    if (room.capacity() < needed) {
+        ReserveBytes(bytes_, std::max(QueueGrowth * bytes_.capacity(), needed));
         return;
     }
-    next_.append(bytes_, front_);
+    room.append(bytes_, front_);
     front_ = 0;
-    bytes_.swap(next_);
-    DropPreparedRoom();
+    bytes_.swap(room);
 }
 
-// Filling fresh memory costs about 2 ms a megabyte on this kind of machine,
-// so growing a queue of 8 MB into 16 MB in one append stalled the GUI thread
-// for tens of milliseconds. Once a large queue is half full, room of twice
-// its capacity is reserved and touched four times as fast as the queue
-// fills, at most MaxShare a batch: the room is ready when the queue is full,
-// and its cost is spread over the batches that fill the second half. Should
-// a batch outrun it, the growth touches only what is still missing.
 void ByteQueue::PrepareGrowth()
 {
-    const std::size_t capacity = bytes_.capacity();
-    const std::size_t half = capacity / 2;
-    if (capacity < PreparedFrom || bytes_.size() <= half)
+    next_.PrepareGrowth(bytes_.size(), bytes_.capacity());
+}
+
+// When every byte held is consumed, the bytes aside move into the queue's
+// room if it holds them, which keeps that room (touched already) for what
+// comes next, and take their own room's place otherwise; neither allocates.
+void ByteQueue::JoinAside()
+{
+    if (aside_.empty())
         return;
-    if (next_.capacity() < 2 * capacity) {
-        DropPreparedRoom();
-        ReserveBytes(next_, 2 * capacity);
+    if (front_ == bytes_.size()) {
+        if (aside_.size() <= bytes_.capacity())
+            bytes_.assign(aside_);
+        else
+            bytes_.swap(aside_);
+        aside_.clear();
+        front_ = 0;
+        return;
     }
-    const std::size_t due = std::min({next_.capacity(), 4 * (bytes_.size() - half), nextReady_ + MaxShare});
-    if (due < nextReady_ + HugePageBytes && due < next_.capacity())
-        return;
-    TouchBytes(next_, nextReady_, due);
-    nextReady_ = due;
+    DropConsumed();
+    bytes_.append(aside_);
+    aside_.clear();
 }
 
 ByteQueue::Loan::Loan(ByteQueue& queue) : queue_(queue)
 {
+    queue_.JoinAside();
     queue_.DropConsumed();
     queue_.lent_ = true;
 }
 
+// A loan ends without raising: when the handler took every byte (the usual
+// end), the bytes that waited aside take the lent room's place; otherwise
+// they join behind what is left, or, with no memory for that, go on waiting
+// until the next append or loan.
 ByteQueue::Loan::~Loan()
 {
     queue_.lent_ = false;
-    if (queue_.appendedWhileLent_.empty())
+    try {
+        queue_.JoinAside();
+    } catch (const std::bad_alloc&) {
         return;
-    const ByteString waiting = std::move(queue_.appendedWhileLent_);
-    queue_.appendedWhileLent_.clear();
-    queue_.Append(waiting.data(), waiting.size());
+    }
+    if (queue_.front_ == queue_.bytes_.size()) {
+        queue_.bytes_.clear();
+        queue_.front_ = 0;
+    }
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "ByteString.h"
+#include "ReadyRoom.h"
 
 // Consuming from the front only moves an offset; the consumed bytes are
 // dropped when the queue empties or, at the next append, once they outweigh
@@ -12,13 +13,19 @@
 // by one is therefore linear in its size, not quadratic.
 //
 // A queue of megabytes grows into room made ready while it fills (see
-// PrepareGrowth), so that no single append pays for touching fresh memory.
+// ReadyRoom.h), so that no single append pays for touching fresh memory.
 class ByteQueue {
 public:
+    // The bytes held, oldest first; while a loan is open (or after one ended
+    // with no memory to join them), the bytes appended meanwhile wait aside
+    // and are not part of it yet.
     std::string_view View() const { return std::string_view(bytes_).substr(front_); }
-    std::size_t Size() const { return bytes_.size() - front_; }
+    // Every byte held, those waiting aside included.
+    std::size_t Size() const { return bytes_.size() - front_ + aside_.size(); }
     bool Empty() const { return Size() == 0; }
 
+    // Raises std::bad_alloc, changing nothing, when there is no memory for
+    // the bytes.
     void Append(const char* data, std::size_t count);
     void Consume(std::size_t count);
     void Clear();
@@ -26,12 +33,16 @@ public:
     // once after a batch of appends rather than in each, so that appending
     // stays cheap; without it, growing touches its fresh room at once.
     void PrepareGrowth();
+    // Gives back the room prepared for growth, as when the appends pause.
+    void DropGrowthRoom() { next_.Drop(); }
 
     // Every byte held, lent as one string: a handler that takes a const
     // reference reads the queue's own bytes, and nothing is copied for it.
     // While the loan lasts, appends wait aside, so that the string does not
     // change under its reader; they join the queue, behind whatever is still
-    // held, when the loan ends. Consuming during the loan is allowed.
+    // held, when the loan ends. Consuming during the loan is allowed. Opening
+    // a loan raises std::bad_alloc when bytes waiting aside from an earlier
+    // loan cannot join for want of memory.
     class Loan {
     public:
         explicit Loan(ByteQueue& queue);
@@ -45,18 +56,20 @@ public:
         ByteQueue& queue_;
     };
 
+    // The room the queue holds its bytes in, and the room made ready for it to grow into.
+    std::size_t Capacity() const { return bytes_.capacity(); }
+    const ReadyRoom& GrowthRoom() const { return next_; }
+
 private:
     // Erases the consumed bytes at the front.
     void DropConsumed();
-    // Gives back the room prepared for growth.
-    void DropPreparedRoom();
     void Grow(std::size_t needed);
+    // Brings the bytes waiting aside behind the others.
+    void JoinAside();
 
     ByteString bytes_;
     std::size_t front_ = 0;
     bool lent_ = false;
-    ByteString appendedWhileLent_;
-    // The room bytes_ moves to when it is full, and how much of it is touched.
-    ByteString next_;
-    std::size_t nextReady_ = 0;
+    ByteString aside_;
+    ReadyRoom next_;
 };

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <new>
 #include <string>
 
 namespace {
@@ -146,13 +147,16 @@ void TCom::Close()
 // only when a read succeeds), so that read is cancelled only if it has not
 // ended within ReadGrace, still waiting for its first byte as far as the
 // link can tell. No read is started after it: the link takes nothing more
-// off the line, and what arrives from then on is left to the driver.
+// off the line, and what arrives from then on is left to the driver. With no
+// memory left for a read's bytes, collecting stops.
 void TCom::CollectReads()
 {
     if (GetOverlappedResult(PortHandle, &ReadOverlapped, &BytesRead, FALSE)) {
-        AppendReadBuffer();
+        if (!AppendReadBuffer())
+            return;
         while (ReadFile(PortHandle, ReadBuffer + 1, ReadSize, &BytesRead, &ReadOverlapped))
-            AppendReadBuffer();
+            if (!AppendReadBuffer())
+                return;
         if (GetLastError() != ERROR_IO_PENDING)
             return;
     } else if (GetLastError() != ERROR_IO_INCOMPLETE) {
@@ -227,45 +231,64 @@ bool TCom::StartRead()
         ReadOverlapped.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
         OverlappedSetUpPending = false;
     }
-    while (ReadFile(PortHandle, ReadBuffer + 1, ReadSize, &BytesRead, &ReadOverlapped))
-        AppendReadBuffer();
-    if (GetLastError() != ERROR_IO_PENDING)
+    // A read done at once whose bytes find no memory stays done, holding
+    // them, in place of an outstanding one: the next tick takes them.
+    bool holding = false;
+    while (!holding && ReadFile(PortHandle, ReadBuffer + 1, ReadSize, &BytesRead, &ReadOverlapped))
+        holding = !AppendReadBuffer();
+    if (!holding && GetLastError() != ERROR_IO_PENDING)
         return false;
     PollTimer->SetEnabled(true);
     return true;
 }
 
+// A completed read whose bytes find no memory stays completed, its bytes in
+// ReadBuffer, and the tick delivers what has accumulated instead, which makes
+// room: a flood that outgrows memory is shown in pieces rather than lost.
 void TCom::PollTimerTick(TObject*)
 {
-    if (GetOverlappedResult(PortHandle, &ReadOverlapped, &BytesRead, FALSE)) {
-        AppendReadBuffer();
+    if (GetOverlappedResult(PortHandle, &ReadOverlapped, &BytesRead, FALSE) && AppendReadBuffer()) {
         StartRead();
-        Received.PrepareGrowth();
-        if (OnAppended)
-            OnAppended(this);
+        ReadsTaken();
     } else {
         DeliverReceived();
     }
 }
 
-void TCom::AppendReadBuffer()
+// False, appending nothing, when there is no memory for the read's bytes.
+bool TCom::AppendReadBuffer()
 {
     ReadBuffer[0] = static_cast<unsigned char>(BytesRead);
-    AppendReceived(reinterpret_cast<const char*>(ReadBuffer + 1), ReadBuffer[0]);
+    try {
+        AppendReceived(reinterpret_cast<const char*>(ReadBuffer + 1), ReadBuffer[0]);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
 }
 
 void TCom::AppendReceived(const char* bytes, std::size_t count)
 {
-    Received.Append(bytes, count);
+    ReceivedBytes.Append(bytes, count);
 }
 
+void TCom::ReadsTaken()
+{
+    ReceivedBytes.PrepareGrowth();
+    if (OnAppended)
+        OnAppended(this, ReceivedBytes.Size());
+}
+
+// The reads have paused: the room the accumulator would have grown into goes
+// back before the delivery needs memory.
 void TCom::DeliverReceived()
 {
     if (Delivering)
         return;
     DeliveringScope scope;
-    if (Received.Empty())
+    if (ReceivedBytes.Empty())
         return;
+    ReceivedBytes.DropGrowthRoom();
     if (LineMode)
         DeliverLines();
     else
@@ -276,11 +299,11 @@ void TCom::DeliverReceived()
 // raises leaves its line at the front to be offered again.
 void TCom::DeliverLines()
 {
-    for (auto end = Received.View().find(CarriageReturn); end != std::string_view::npos;
-         end = Received.View().find(CarriageReturn)) {
+    for (auto end = ReceivedBytes.View().find(CarriageReturn); end != std::string_view::npos;
+         end = ReceivedBytes.View().find(CarriageReturn)) {
         if (OnReceive)
-            OnReceive(ByteString(Received.View().substr(0, end)));
-        Received.Consume(end + 1);
+            OnReceive(ByteString(ReceivedBytes.View().substr(0, end)));
+        ReceivedBytes.Consume(end + 1);
     }
 }
 
@@ -291,8 +314,8 @@ void TCom::DeliverLines()
 // text, for the next delivery rather than vanish.
 void TCom::DeliverChunk()
 {
-    const ByteQueue::Loan whole(Received);
+    const ByteQueue::Loan whole(ReceivedBytes);
     if (OnReceive)
         OnReceive(whole.Bytes());
-    Received.Consume(whole.Bytes().size());
+    ReceivedBytes.Consume(whole.Bytes().size());
 }

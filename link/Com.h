@@ -25,10 +25,12 @@ public:
     // True: deliver the text before each carriage return; false: deliver
     // everything accumulated as one text.
     bool LineMode;
-    // Called after a tick has taken reads off the line into Received; such a
-    // tick delivers nothing. Lets the receiver make ready, a tick's share at
-    // a time, what the coming delivery will need. May be unset.
-    TNotifyEvent OnAppended;
+    // Called at the end of a tick that took reads off the line into Received
+    // (such a tick delivers nothing), with the number of bytes the next
+    // delivery has to hand over: in chunk mode, one text of that size. Lets
+    // the receiver make ready, a tick's share at a time, what that delivery
+    // will need. May be unset.
+    TAppendedEvent OnAppended;
 
 private:
     HANDLE PortHandle;
@@ -39,10 +41,12 @@ private:
     unsigned char ReadBuffer[256];
     DWORD BytesRead;
 
+    ByteQueue ReceivedBytes;
+
 public:
-    // Bytes read from the port and not yet delivered, oldest first. Owned by
-    // the link; others only look at it. Survives Close.
-    ByteQueue Received;
+    // Bytes read from the port and not yet delivered, oldest first; only the
+    // link changes them. Survives Close.
+    const ByteQueue& Received = ReceivedBytes;
 
 private:
     TTimer* PollTimer;
@@ -59,15 +63,19 @@ public:
     // Writes the text and a carriage return; the number of bytes written.
     DWORD SendLine(const ByteString& text);
 
-    // Appends the bytes of one completed read; never delivers.
+    // Appends the bytes of one completed read; never delivers. Raises
+    // std::bad_alloc, appending nothing, when there is no memory for them.
     void AppendReceived(const char* bytes, std::size_t count);
+    // Ends a tick that took reads off the line: the accumulator makes a share
+    // of its growth room ready, and OnAppended hears what waits for delivery.
+    void ReadsTaken();
     // The delivery step: hands what has accumulated to OnReceive.
     void DeliverReceived();
 
 private:
     bool StartRead();
     void PollTimerTick(TObject* sender);
-    void AppendReadBuffer();
+    bool AppendReadBuffer();
     void CollectReads();
     bool SetInitialLine();
     bool SetLineFormat();

@@ -1,6 +1,9 @@
 // Unit MainUnit: the terminal window's handlers.
 #include "MainUnit.h"
 
+#include <cstdio>
+#include <new>
+#include <string>
 #include <utility>
 
 #include "Application.h"
@@ -31,7 +34,7 @@ void TMainForm::FormCreate(TObject*)
     ComLink = new TCom();
     ComLink->LineMode = false;
     ComLink->OnReceive = TReceiveEvent(this, &TMainForm::ComReceive);
-    ComLink->OnAppended = TNotifyEvent(this, &TMainForm::ComAppended);
+    ComLink->OnAppended = TAppendedEvent(this, &TMainForm::ComAppended);
     BaudCombo->SetItemIndex(0);
     NameForScreenReaders(*this);
 }
@@ -101,16 +104,38 @@ private:
 // What the device sends must not touch what the user is typing: with
 // AutoSelect the focus pass would select the half-typed line, and the next
 // key would replace it. So the input line keeps its text, caret and selection.
+//
+// A text whose shown form does not fit in memory is not dropped without a
+// word: a box says how many bytes could not be shown, and they are let go, so
+// that what comes next finds memory again (raising would have the link offer
+// the same bytes at every tick).
 void TMainForm::ComReceive(const ByteString& text)
 {
     AutoSelectOff keepInputLine(*LineEdit);
-    AddLogLine(text, clBlack);
+    try {
+        AddLogLine(text, clBlack);
+    } catch (const std::bad_alloc&) {
+        ShownRoom.Drop();
+        SayNotShown(text.size());
+    }
 }
 
-// A flood is shown in one delivery, as one line: the room its shown form
-// needs is made ready while it comes in, a tick's share at a time, so that
-// the delivery does not stall the window filling fresh memory.
-void TMainForm::ComAppended(TObject*)
+void TMainForm::SayNotShown(std::size_t count)
 {
-    ShownRoom.Prepare(ShownSizeAtMost(ComLink->Received.Size()));
+    const ByteString message = "Not enough memory to show the " + std::to_string(count) +
+                               " bytes just received from the device; they are not in the log.";
+    try {
+        Application->MessageBox(message.c_str(), Application->Title().c_str(), MB_OK);
+    } catch (...) {
+        std::fprintf(stderr, "comline: %s\n", message.c_str());
+    }
+}
+
+// A flood is shown in one delivery, as one line (the link delivers chunks):
+// the room its shown form needs is made ready while it comes in, a tick's
+// share at a time, so that the delivery does not stall the window filling
+// fresh memory.
+void TMainForm::ComAppended(TObject*, std::size_t waiting)
+{
+    ShownRoom.PrepareShown(ShownSizeAtMost(waiting));
 }

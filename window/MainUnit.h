@@ -1,6 +1,8 @@
 // Unit MainUnit: the terminal window, TMainForm, and the program's one serial link.
 #pragma once
 
+#include <cstddef>
+
 #include "Button.h"
 #include "ComboBox.h"
 #include "Edit.h"
@@ -32,7 +34,8 @@ public:
 private:
     void AddLogLine(const ByteString& text, TColor color);
     void ComReceive(const ByteString& text);
-    void ComAppended(TObject* sender);
+    void ComAppended(TObject* sender, std::size_t waiting);
+    void SayNotShown(std::size_t count);
 
     // Where the shown form of a flood from the device is built.
     ReadyRoom ShownRoom;

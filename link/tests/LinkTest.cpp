@@ -14,6 +14,7 @@
 #include "PtyDevice.h"
 #include "QtPump.h"
 #include "Receiver.h"
+#include "ScarceMemory.h"
 
 namespace {
 
@@ -297,6 +298,33 @@ TEST_F(LinkTest, TenMegabytesArriveInOrderByteForByte)
     }, 120s);
     writer.join();
     ASSERT_TRUE(complete) << received << " of " << sent.size() << " bytes";
+    EXPECT_TRUE(receiver.Joined() == sent) << "the bytes delivered differ from the bytes sent";
+}
+
+// An accumulator that cannot grow for want of memory hands over what it
+// holds instead, and the read whose bytes found no room waits for the next
+// tick: the flood arrives in pieces no larger than memory allows, and whole.
+TEST_F(LinkTest, AFloodThatOutgrowsMemoryArrivesWholeInPieces)
+{
+    constexpr std::size_t Refused = 4 << 20;
+    com.LineMode = false;
+    ASSERT_TRUE(com.Open(5));
+    ByteString sent(10 << 20, '\0');
+    std::mt19937 random(7);
+    for (char& c : sent)
+        c = static_cast<char>(random());
+    bool complete = false;
+    {
+        const ScarceMemory scarce(Refused);
+        std::thread writer([&] { device.Write(sent); });
+        complete = PumpUntil([&] { return receiver.Received() >= sent.size(); }, 120s);
+        writer.join();
+        EXPECT_GT(scarce.Refused(), 0u);
+    }
+    ASSERT_TRUE(complete) << receiver.Received() << " of " << sent.size() << " bytes";
+    EXPECT_GT(receiver.texts.size(), 2u);
+    for (const ByteString& text : receiver.texts)
+        EXPECT_LT(text.size(), Refused);
     EXPECT_TRUE(receiver.Joined() == sent) << "the bytes delivered differ from the bytes sent";
 }
 

@@ -11,6 +11,14 @@ public:
 
     void Receive(const ByteString& text) { texts.push_back(text); }
 
+    std::size_t Received() const
+    {
+        std::size_t count = 0;
+        for (const ByteString& text : texts)
+            count += text.size();
+        return count;
+    }
+
     ByteString Joined() const
     {
         ByteString all;

@@ -10,6 +10,7 @@
 #include "MainFormFixture.h"
 #include "ModalBox.h"
 #include "RowName.h"
+#include "ScarceMemory.h"
 
 namespace {
 
@@ -172,5 +173,31 @@ INSTANTIATE_TEST_SUITE_P(Errors, OpenFaultTest,
                          testing::Values(OpenFaultCase{"NoSuchDevice", ENOENT}, OpenFaultCase{"NoAccess", EACCES},
                                          OpenFaultCase{"Busy", EBUSY}),
                          RowName());
+
+// A flood whose shown form memory cannot hold is not dropped without a word:
+// one box says how many bytes could not be shown, the link lets them go, and
+// the next text from the device shows as ever.
+TEST_F(MainFormTest, ATextMemoryCannotShowIsNamedInOneBoxAndLetGo)
+{
+    const ByteString flood(1 << 20, '\x01');
+    ComLink->AppendReceived(flood.data(), flood.size());
+    ModalBoxCloser closer;
+    {
+        const ScarceMemory scarce(2 << 20);
+        ComLink->DeliverReceived();
+        EXPECT_GT(scarce.Refused(), 0u);
+    }
+    ASSERT_TRUE(closer.seen);
+    EXPECT_EQ(closer.text, "Not enough memory to show the 1048576 bytes just received from the device; they are "
+                           "not in the log.");
+    EXPECT_EQ(closer.caption, "comline");
+    EXPECT_EQ(LogLines(), 0);
+    EXPECT_TRUE(ComLink->Received.Empty());
+
+    ComLink->AppendReceived("Hello", 5);
+    ComLink->DeliverReceived();
+    ASSERT_EQ(LogLines(), 1);
+    EXPECT_EQ(MainForm->MainRich->Lines()->Strings(0), "Hello");
+}
 
 }  // namespace
