@@ -11,9 +11,11 @@ namespace {
 
 bool reporting = false;
 
+}
+
 // The box itself may fail when memory runs short; the error then goes to the
 // standard error stream rather than out of the event loop.
-void Report(const std::exception& error)
+void ReportError(const std::exception& error)
 {
     if (reporting)
         return;
@@ -26,15 +28,8 @@ void Report(const std::exception& error)
     reporting = false;
 }
 
-}
-
-void RunHandler(const std::function<void()>& handler)
+void ReportUnknownError()
 {
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        Report(error);
-    } catch (...) {
-        Report(Exception("An error of an unknown kind occurred"));
-    }
+    static const Exception unknown("An error of an unknown kind occurred");
+    ReportError(unknown);
 }

@@ -1,13 +1,29 @@
 // The application's default error report, around every handler the event loop calls.
 #pragma once
 
-#include <functional>
+#include <exception>
 
-// Runs one handler; an error it raises is shown to the user and the program
-// goes on. No exception ever crosses the event loop.
+// The default error report: the error's message in a modal box, and the
+// program goes on.
 //
 // One box at a time: the box's modal loop goes on running handlers (a
 // timer's ticks above all), and an error they raise while it is up is not
 // shown on top of it. Such an error is, in practice, the same failure again,
 // once a tick; a box for each would bury the window.
-void RunHandler(const std::function<void()>& handler);
+void ReportError(const std::exception& error);
+// An error that is no std::exception.
+void ReportUnknownError();
+
+// Runs one handler; an error it raises goes to the report, and no exception
+// ever crosses the event loop.
+template <typename Handler>
+void RunHandler(Handler&& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        ReportError(error);
+    } catch (...) {
+        ReportUnknownError();
+    }
+}

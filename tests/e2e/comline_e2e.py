@@ -136,12 +136,13 @@ def require_tools():
         sys.exit(SKIPPED)
 
 
-def run_test(body, extra_arguments=None):
-    """Runs one test body in a fresh session; prints the outcome and exits with its status."""
+def run_test(body, extra_arguments=None, launcher=()):
+    """Runs one test body in a fresh session; prints the outcome and exits with its status. The launcher's words
+    come before comline's path when it starts (prlimit and its options, say)."""
     name = os.path.basename(sys.argv[0])
     require_tools()
     try:
-        with Session(arguments(body.__doc__, extra_arguments)) as session:
+        with Session(arguments(body.__doc__, extra_arguments), launcher) as session:
             body(session)
     except Failure as failure:
         print_failure(name, failure)
@@ -358,14 +359,14 @@ class Device:
 class Terminal:
     """The comline process and its window."""
 
-    def __init__(self, program, display, ports, workdir):
+    def __init__(self, program, display, ports, workdir, launcher=()):
         self.display = display
         self.sanitized = under_sanitizer(program)
         env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", COMLINE_PORTS=ports)
         self.err_path = os.path.join(workdir, "comline.err")
         self.clipboard_owner = None
         with open(self.err_path, "wb") as err:
-            self.process = start([program], stdout=err, stderr=err, env=env)
+            self.process = start([*launcher, program], stdout=err, stderr=err, env=env)
         with ended_on_failure(self.close):
             self.window = wait_until(self._main_window, 60, "the comline window")
             self.xdotool("windowfocus", "--sync", self.window)
@@ -505,8 +506,9 @@ class Terminal:
 class Session:
     """A display, a port map and a terminal, all ended on leaving; devices are started on demand."""
 
-    def __init__(self, options):
+    def __init__(self, options, launcher=()):
         self.options = options
+        self.launcher = launcher
         self.stack = contextlib.ExitStack()
         self.devices = 0
 
@@ -523,7 +525,7 @@ class Session:
         os.mkdir(self.ports)
         self.display = Display(self.workdir)
         self.stack.callback(self.display.close)
-        self.terminal = Terminal(self.options.comline, self.display.name, self.ports, self.workdir)
+        self.terminal = Terminal(self.options.comline, self.display.name, self.ports, self.workdir, self.launcher)
         self.stack.callback(self.terminal.close)
         return self
 

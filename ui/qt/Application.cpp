@@ -8,6 +8,7 @@
 
 #include "Convert.h"
 #include "DisplayLoss.h"
+#include "ErrorReport.h"
 #include "QtAccess.h"
 #include "StopSignals.h"
 
@@ -19,6 +20,22 @@ int argumentCount = 1;
 char* arguments[] = {programName, nullptr};
 
 TApplication application;
+
+// Qt's own event handlers call into the program's (the log's keys, mouse
+// and painting): an error raised there goes to the default error report, as
+// from any other handler, instead of out of the event loop, which would end
+// the program (copying a log of hundreds of megabytes can run out of memory).
+class ReportingApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        bool handled = false;
+        RunHandler([&] { handled = QApplication::notify(receiver, event); });
+        return handled;
+    }
+};
 
 }
 
@@ -43,7 +60,7 @@ void TApplication::Initialize()
 {
     if (QCoreApplication::instance())
         return;
-    backend_->qt = std::make_unique<QApplication>(argumentCount, arguments);
+    backend_->qt = std::make_unique<ReportingApplication>(argumentCount, arguments);
     // Only the main form's closing ends the loop (see TForm), not the
     // closing of whichever window happens to be the last.
     QApplication::setQuitOnLastWindowClosed(false);
