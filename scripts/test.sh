@@ -14,14 +14,16 @@ case "${1:-}" in
 esac
 
 # The faces a desktop may resolve for the window's sans serif: the caption test measures each one
-# installed. The full run also needs the Windows cross-compiler and Wine, installed here at once so
-# that nothing installs halfway through.
+# installed. The full run also needs a Wayland compositor and Qt's Wayland platform (the test of a
+# compositor going away), the Windows cross-compiler and Wine, installed here at once so that
+# nothing installs halfway through.
 faces=(fonts-cantarell fonts-freefont-ttf fonts-lato fonts-open-sans fonts-urw-base35 fonts-noto-core fonts-croscore)
+wayland=(weston qt6-wayland)
 windows=(g++-mingw-w64-x86-64 wine wine64 fonts-wine socat)
 if $quick; then
     bash scripts/deps.sh "${faces[@]}"
 else
-    bash scripts/deps.sh "${faces[@]}" "${windows[@]}"
+    bash scripts/deps.sh "${faces[@]}" "${wayland[@]}" "${windows[@]}"
 fi
 jobs=$(nproc)
 root=$(pwd)

@@ -3,9 +3,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <QGuiApplication>
+#include <qpa/qplatformnativeinterface.h>
 #include <xcb/xcb.h>
 
 namespace {
@@ -15,10 +17,30 @@ QtMessageHandler previousHandler = nullptr;
 bool loopRuns = false;
 bool displayLost = false;
 
+bool X11ConnectionBroken()
+{
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 && x11->connection() && xcb_connection_has_error(x11->connection()) != 0;
+}
+
+// The Wayland client library is in the process only when Qt's Wayland
+// platform has brought it, so its one function is looked up there rather
+// than linked: comline needs the library only where Qt uses it.
+bool WaylandConnectionBroken()
+{
+    if (!QGuiApplication::platformName().startsWith("wayland"))
+        return false;
+    static const auto displayError = [] {
+        void* library = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD);
+        return reinterpret_cast<int (*)(void*)>(library ? dlsym(library, "wl_display_get_error") : nullptr);
+    }();
+    void* display = QGuiApplication::platformNativeInterface()->nativeResourceForIntegration("wl_display");
+    return displayError && display && displayError(display) != 0;
+}
+
 bool DisplayConnectionBroken()
 {
-    const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 && x11->connection() && xcb_connection_has_error(x11->connection()) != 0;
+    return qGuiApp && (X11ConnectionBroken() || WaylandConnectionBroken());
 }
 
 // Qt says why before it calls exit; the forms are freed on hearing it. What

@@ -6,7 +6,8 @@
 // Qt's X11 platform answers a lost connection to the display with exit(1),
 // from inside the message loop. exit destroys the thread's own state before
 // it runs any exit handler, Qt's included: a widget freed by an exit handler
-// (the application's forms) finds Qt half gone and crashes.
+// (the application's forms) finds Qt half gone and crashes. Its Wayland
+// platform ends the process with _exit(1), freeing nothing.
 //
 // So, from now on and while the loop runs (see LoopRuns): when Qt reports a
 // problem and the display connection is found broken, one line says so, and
