@@ -31,6 +31,9 @@ public:
     TNotifyEvent OnAppended;
 
 private:
+    // Tests read back what the link asked of its port and of its timer.
+    friend struct LinkProbe;
+
     HANDLE PortHandle;
     DCB Dcb;
     OVERLAPPED ReadOverlapped;

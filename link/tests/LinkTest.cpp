@@ -11,9 +11,16 @@
 
 #include "Com.h"
 #include "FaultInjection.h"
+#include "PortRequests.h"
 #include "PtyDevice.h"
 #include "QtPump.h"
 #include "Receiver.h"
+
+// What a link holds that its owner never sees: the port it opened and its poll timer.
+struct LinkProbe {
+    static HANDLE Port(const TCom& com) { return com.PortHandle; }
+    static unsigned PollInterval(const TCom& com) { return com.PollTimer->Interval(); }
+};
 
 namespace {
 
@@ -103,6 +110,26 @@ TEST_F(LinkTest, OpenSetsEightNoneOneAt9600AndKeepsFlowControl)
         EXPECT_FALSE(line.softwareFlowControl);
         com.Close();
     }
+}
+
+// Read back through the serial layer and the timer: a read waits without limit for its first
+// byte and ends 5 ms after its last, writes have no time-out, the driver is offered queues of 1026
+// and 255 bytes, and the link polls every 25 ms.
+TEST_F(LinkTest, OpenAsksForTheReadIntervalTheQueueSizesAndThePollPeriod)
+{
+    ASSERT_TRUE(com.Open(5));
+    const HANDLE port = LinkProbe::Port(com);
+    COMMTIMEOUTS timeouts{};
+    ASSERT_TRUE(GetCommTimeouts(port, &timeouts));
+    EXPECT_EQ(timeouts.ReadIntervalTimeout, 5u);
+    EXPECT_EQ(timeouts.ReadTotalTimeoutMultiplier, 0u);
+    EXPECT_EQ(timeouts.ReadTotalTimeoutConstant, 0u);
+    EXPECT_EQ(timeouts.WriteTotalTimeoutMultiplier, 0u);
+    EXPECT_EQ(timeouts.WriteTotalTimeoutConstant, 0u);
+    const QueueSizes queues = RecommendedQueueSizes(port);
+    EXPECT_EQ(queues.in, 1026u);
+    EXPECT_EQ(queues.out, 255u);
+    EXPECT_EQ(LinkProbe::PollInterval(com), 25u);
 }
 
 TEST_F(LinkTest, EveryRateOfTheListIsSetAndReadBack)
