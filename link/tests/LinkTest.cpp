@@ -2,6 +2,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <ostream>
 #include <random>
 #include <thread>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "PtyDevice.h"
 #include "QtPump.h"
 #include "Receiver.h"
+#include "RowName.h"
 
 // What a link holds that its owner never sees: the port it opened and its poll timer.
 struct LinkProbe {
@@ -85,6 +87,51 @@ TEST_F(LinkTest, BurstIsDeliveredAsOneTextInChunkMode)
     PumpFor(100ms);
     EXPECT_EQ(receiver.texts, std::vector<ByteString>{"12345"});
 }
+
+// Two bursts of 200 bytes, more than one read holds, and the pause between them.
+struct BurstsCase {
+    const char* name;
+    std::chrono::microseconds pause;
+    std::vector<ByteString> delivered;
+};
+
+void PrintTo(const BurstsCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const ByteString FirstBurst(200, 'a');
+const ByteString SecondBurst(200, 'b');
+
+class Bursts : public LinkTest, public testing::WithParamInterface<BurstsCase> {};
+
+// Half a millisecond apart, the bursts fill the first read at once, and the tick that collects it
+// starts a read of the rest, which ends one read interval (5 ms) later, well before the next tick:
+// both reads are delivered together, one text. A pause far longer than the interval and than two
+// poll ticks (a burst is delivered up to two ticks after its read ends) lets the first burst be
+// delivered on its own, with room left for a loaded machine's late ticks.
+TEST_P(Bursts, AreOneTextUnlessAPauseSeparatesThem)
+{
+    const BurstsCase& c = GetParam();
+    com.LineMode = false;
+    ASSERT_TRUE(com.Open(5));
+    std::thread sender([&] {
+        device.Write(FirstBurst);
+        std::this_thread::sleep_for(c.pause);
+        device.Write(SecondBurst);
+    });
+    const bool arrived =
+        PumpUntil([&] { return receiver.Joined().size() >= FirstBurst.size() + SecondBurst.size(); });
+    sender.join();
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(receiver.texts, c.delivered);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gaps, Bursts,
+                         testing::Values(BurstsCase{"HalfAMillisecondApart", 500us, {FirstBurst + SecondBurst}},
+                                         BurstsCase{"HundredAndFiftyMillisecondsApart", 150ms,
+                                                    {FirstBurst, SecondBurst}}),
+                         RowName());
 
 TEST_F(LinkTest, LineModeHoldsTheRestUntilItsCarriageReturn)
 {
