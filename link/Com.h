@@ -33,6 +33,9 @@ public:
     TAppendedEvent OnAppended;
 
 private:
+    // Tests read back what the link asked of its port and of its timer.
+    friend struct LinkProbe;
+
     HANDLE PortHandle;
     DCB Dcb;
     OVERLAPPED ReadOverlapped;

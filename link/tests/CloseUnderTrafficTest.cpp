@@ -38,11 +38,14 @@ ByteString Stream(std::size_t size)
     return bytes;
 }
 
-// Writes the stream to the device's end a thousand bytes a millisecond, as the pty takes them,
-// until stopped. It catches up with a late wake-up, but not with a long hold-up by a full pty.
+// Writes the stream to the device's end a chunk each period, as the pty takes them, until
+// stopped. It catches up with a late wake-up, but not with a long hold-up by a full pty.
 class PacedWriter {
 public:
-    explicit PacedWriter(int master) : master_(master), thread_([this] { Run(); }) {}
+    PacedWriter(int master, std::size_t chunkSize, Clock::duration period)
+        : master_(master), chunkSize_(chunkSize), period_(period), thread_([this] { Run(); })
+    {
+    }
     ~PacedWriter() { Stop(); }
     PacedWriter(const PacedWriter&) = delete;
     PacedWriter& operator=(const PacedWriter&) = delete;
@@ -57,29 +60,27 @@ public:
     double BytesPerSecond() const { return static_cast<double>(sent_) / std::chrono::duration<double>(took_).count(); }
 
 private:
-    static constexpr std::size_t ChunkSize = 1000;
-
     void Run()
     {
         const auto start = Clock::now();
         auto next = start;
-        char chunk[ChunkSize];
+        ByteString chunk(chunkSize_, '\0');
         while (!stop_) {
-            for (std::size_t i = 0; i < ChunkSize; ++i)
+            for (std::size_t i = 0; i < chunkSize_; ++i)
                 chunk[i] = StreamByte(sent_ + i);
             WriteChunk(chunk);
-            next += 1ms;
+            next += period_;
             next = std::max(next, Clock::now() - 10ms);
             std::this_thread::sleep_until(next);
         }
         took_ = Clock::now() - start;
     }
 
-    void WriteChunk(const char* chunk)
+    void WriteChunk(const ByteString& chunk)
     {
         std::size_t done = 0;
-        while (done < ChunkSize && !stop_) {
-            const ssize_t n = write(master_, chunk + done, ChunkSize - done);
+        while (done < chunk.size() && !stop_) {
+            const ssize_t n = write(master_, chunk.data() + done, chunk.size() - done);
             if (n > 0) {
                 done += static_cast<std::size_t>(n);
                 sent_ += static_cast<std::size_t>(n);
@@ -91,6 +92,8 @@ private:
     }
 
     const int master_;
+    const std::size_t chunkSize_;
+    const Clock::duration period_;
     std::atomic<bool> stop_{false};
     std::atomic<std::size_t> sent_{0};
     Clock::duration took_{};
@@ -130,7 +133,7 @@ TEST_F(CloseUnderTraffic, EachOpenReceivesTheLineFromWhereTheLastHandleStoppedTa
     // The device starts once the line is raw (a new pty's line would edit the stream), and the
     // line stays raw across Close and Open.
     ASSERT_TRUE(com.Open(5));
-    PacedWriter writer(device.MasterFd());
+    PacedWriter writer(device.MasterFd(), 1000, 1ms);
     std::mt19937 random(13);
     // Where the line stood, and how much had reached the link, at each close.
     std::vector<std::size_t> takenAtClose{0};
@@ -159,6 +162,32 @@ TEST_F(CloseUnderTraffic, EachOpenReceivesTheLineFromWhereTheLastHandleStoppedTa
         ASSERT_TRUE(reached.compare(from, count, line, lineAt, count) == 0)
             << "open " << cycle << " received bytes that are not the line's from where the last handle stopped";
     }
+}
+
+// A device that sends a byte every 2 ms never pauses for the 5 ms read interval, and takes half a
+// second to fill a read. Closed just after a tick has collected a read, the link gives the next one
+// its grace (about 50 ms at 115200 baud: little time for a loaded machine to pause the device) and
+// cancels it holding bytes. As on Windows, the cancelled read may report a count but leaves the read
+// buffer as the read before filled it: no byte of that buffer may reach Received. What is shown is
+// the line up to the last read that ended, then, after the next open, the line from where the
+// closed handle stopped taking.
+TEST_F(CloseUnderTraffic, AReadCancelledAtCloseLeavesNothingStaleToShow)
+{
+    ASSERT_TRUE(com.Open(5));
+    ASSERT_TRUE(com.SetBaudRate(115200));
+    PacedWriter writer(device.MasterFd(), 1, 2ms);
+    ASSERT_TRUE(PumpUntil([&] { return ReachedSize() > 0; }));
+    com.Close();
+    const std::size_t reachedAtClose = ReachedSize();
+    const std::size_t takenAtClose = counted.portBytesRead;
+    writer.Stop();
+    ASSERT_LE(reachedAtClose, takenAtClose) << "more reached the link than was taken off the line";
+    std::printf("%zu bytes taken off the line at close did not reach the link\n", takenAtClose - reachedAtClose);
+    ASSERT_TRUE(com.Open(5));
+    const ByteString line = Stream(writer.Sent());
+    const ByteString shown = line.substr(0, reachedAtClose) + line.substr(takenAtClose);
+    ASSERT_TRUE(PumpUntil([&] { return receiver.Joined().size() >= shown.size(); }));
+    EXPECT_TRUE(receiver.Joined() == shown) << "bytes shown that are not the line's, in its order";
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The receive accumulator: lines or chunks handed to OnReceive, in order, exactly once.
+#include <algorithm>
 #include <random>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -273,6 +275,48 @@ TEST(DeliveryTest, AnAccumulatorOfMegabytesKeepsEveryByteAsItGrows)
         EXPECT_TRUE(delivered + receiver.texts[0] == appended) << "flood " << flood;
         EXPECT_TRUE(com.Received.Empty());
     }
+}
+
+// Lines taken off the front of the accumulator, then a long line that grows it into the room made
+// ready at the end of each tick that took reads: the move into that room starts at the first byte
+// still held, so that every line comes out once, in order. The lines taken are fewer bytes than
+// what stays behind them, so the accumulator still holds them at its front when it grows.
+TEST(DeliveryTest, LinesTakenBeforeTheAccumulatorGrowsIntoReadyRoomComeOutOnce)
+{
+    std::vector<ByteString> lines;
+    for (int i = 0; i < 8; ++i)
+        lines.push_back("short line " + std::to_string(i));
+    ByteString longLine(std::size_t{4} << 20, '\0');
+    for (std::size_t i = 0; i < longLine.size(); ++i)
+        longLine[i] = static_cast<char>(' ' + i % 95);
+    lines.push_back(longLine);
+    lines.push_back("after the long line");
+    ByteString stream;
+    for (const ByteString& line : lines)
+        stream += line + "\r";
+
+    TCom com;
+    Receiver receiver;
+    com.OnReceive = TReceiveEvent(&receiver, &Receiver::Receive);
+    std::size_t sent = 0;
+    const auto tickTakingReads = [&](int reads) {
+        for (int read = 0; read < reads && sent < stream.size(); ++read) {
+            const std::size_t count = std::min<std::size_t>(255, stream.size() - sent);
+            com.AppendReceived(stream.data() + sent, count);
+            sent += count;
+        }
+        com.ReadsTaken();
+    };
+    tickTakingReads(4);
+    com.DeliverReceived();
+    ASSERT_EQ(receiver.texts.size(), 8u);
+    while (sent < stream.size())
+        tickTakingReads(64);
+    com.DeliverReceived();
+
+    ASSERT_EQ(receiver.texts.size(), lines.size());
+    EXPECT_TRUE(receiver.texts == lines) << "a line came out changed";
+    EXPECT_TRUE(com.Received.Empty());
 }
 
 }  // namespace

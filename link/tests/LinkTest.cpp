@@ -2,6 +2,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <ostream>
 #include <random>
 #include <thread>
 #include <vector>
@@ -11,10 +12,18 @@
 
 #include "Com.h"
 #include "FaultInjection.h"
+#include "PortRequests.h"
 #include "PtyDevice.h"
 #include "QtPump.h"
 #include "Receiver.h"
+#include "RowName.h"
 #include "ScarceMemory.h"
+
+// What a link holds that its owner never sees: the port it opened and its poll timer.
+struct LinkProbe {
+    static HANDLE Port(const TCom& com) { return com.PortHandle; }
+    static unsigned PollInterval(const TCom& com) { return com.PollTimer->Interval(); }
+};
 
 namespace {
 
@@ -80,6 +89,51 @@ TEST_F(LinkTest, BurstIsDeliveredAsOneTextInChunkMode)
     EXPECT_EQ(receiver.texts, std::vector<ByteString>{"12345"});
 }
 
+// Two bursts of 200 bytes, more than one read holds, and the pause between them.
+struct BurstsCase {
+    const char* name;
+    std::chrono::microseconds pause;
+    std::vector<ByteString> delivered;
+};
+
+void PrintTo(const BurstsCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const ByteString FirstBurst(200, 'a');
+const ByteString SecondBurst(200, 'b');
+
+class Bursts : public LinkTest, public testing::WithParamInterface<BurstsCase> {};
+
+// Half a millisecond apart, the bursts fill the first read at once, and the tick that collects it
+// starts a read of the rest, which ends one read interval (5 ms) later, well before the next tick:
+// both reads are delivered together, one text. A pause far longer than the interval and than two
+// poll ticks (a burst is delivered up to two ticks after its read ends) lets the first burst be
+// delivered on its own, with room left for a loaded machine's late ticks.
+TEST_P(Bursts, AreOneTextUnlessAPauseSeparatesThem)
+{
+    const BurstsCase& c = GetParam();
+    com.LineMode = false;
+    ASSERT_TRUE(com.Open(5));
+    std::thread sender([&] {
+        device.Write(FirstBurst);
+        std::this_thread::sleep_for(c.pause);
+        device.Write(SecondBurst);
+    });
+    const bool arrived =
+        PumpUntil([&] { return receiver.Joined().size() >= FirstBurst.size() + SecondBurst.size(); });
+    sender.join();
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(receiver.texts, c.delivered);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gaps, Bursts,
+                         testing::Values(BurstsCase{"HalfAMillisecondApart", 500us, {FirstBurst + SecondBurst}},
+                                         BurstsCase{"HundredAndFiftyMillisecondsApart", 150ms,
+                                                    {FirstBurst, SecondBurst}}),
+                         RowName());
+
 TEST_F(LinkTest, LineModeHoldsTheRestUntilItsCarriageReturn)
 {
     ASSERT_TRUE(com.Open(5));
@@ -104,6 +158,26 @@ TEST_F(LinkTest, OpenSetsEightNoneOneAt9600AndKeepsFlowControl)
         EXPECT_FALSE(line.softwareFlowControl);
         com.Close();
     }
+}
+
+// Read back through the serial layer and the timer: a read waits without limit for its first
+// byte and ends 5 ms after its last, writes have no time-out, the driver is offered queues of 1026
+// and 255 bytes, and the link polls every 25 ms.
+TEST_F(LinkTest, OpenAsksForTheReadIntervalTheQueueSizesAndThePollPeriod)
+{
+    ASSERT_TRUE(com.Open(5));
+    const HANDLE port = LinkProbe::Port(com);
+    COMMTIMEOUTS timeouts{};
+    ASSERT_TRUE(GetCommTimeouts(port, &timeouts));
+    EXPECT_EQ(timeouts.ReadIntervalTimeout, 5u);
+    EXPECT_EQ(timeouts.ReadTotalTimeoutMultiplier, 0u);
+    EXPECT_EQ(timeouts.ReadTotalTimeoutConstant, 0u);
+    EXPECT_EQ(timeouts.WriteTotalTimeoutMultiplier, 0u);
+    EXPECT_EQ(timeouts.WriteTotalTimeoutConstant, 0u);
+    const QueueSizes queues = RecommendedQueueSizes(port);
+    EXPECT_EQ(queues.in, 1026u);
+    EXPECT_EQ(queues.out, 255u);
+    EXPECT_EQ(LinkProbe::PollInterval(com), 25u);
 }
 
 TEST_F(LinkTest, EveryRateOfTheListIsSetAndReadBack)
@@ -304,12 +378,14 @@ TEST_F(LinkTest, TenMegabytesArriveInOrderByteForByte)
 // An accumulator that cannot grow for want of memory hands over what it
 // holds instead, and the read whose bytes found no room waits for the next
 // tick: the flood arrives in pieces no larger than memory allows, and whole.
+// The flood fits in the port's input queue, so that the device is never held
+// back for good should the link stop reading.
 TEST_F(LinkTest, AFloodThatOutgrowsMemoryArrivesWholeInPieces)
 {
-    constexpr std::size_t Refused = 4 << 20;
+    constexpr std::size_t Refused = 256 * 1024;
     com.LineMode = false;
     ASSERT_TRUE(com.Open(5));
-    ByteString sent(10 << 20, '\0');
+    ByteString sent(1000 * 1000, '\0');
     std::mt19937 random(7);
     for (char& c : sent)
         c = static_cast<char>(random());
@@ -317,7 +393,7 @@ TEST_F(LinkTest, AFloodThatOutgrowsMemoryArrivesWholeInPieces)
     {
         const ScarceMemory scarce(Refused);
         std::thread writer([&] { device.Write(sent); });
-        complete = PumpUntil([&] { return receiver.Received() >= sent.size(); }, 120s);
+        complete = PumpUntil([&] { return receiver.Received() >= sent.size(); }, 30s);
         writer.join();
         EXPECT_GT(scarce.Refused(), 0u);
     }

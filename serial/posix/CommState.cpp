@@ -21,9 +21,12 @@ BOOL WithPort(HANDLE file, const void* record, Action action)
 
 // Windows takes the sizes as a recommendation, and drivers keep at least their own buffers; so
 // does this layer: the port's input queue keeps its fixed size (InputQueueCapacity).
-BOOL SetupComm(HANDLE file, DWORD, DWORD)
+BOOL SetupComm(HANDLE file, DWORD inQueue, DWORD outQueue)
 {
-    return WithPort(file, &file, [](serial::Port&) { return ERROR_SUCCESS; });
+    return WithPort(file, &file, [inQueue, outQueue](serial::Port& port) {
+        port.RecommendQueues({inQueue, outQueue});
+        return ERROR_SUCCESS;
+    });
 }
 
 BOOL GetCommState(HANDLE file, DCB* dcb)

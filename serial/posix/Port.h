@@ -42,6 +42,15 @@ public:
     int Device() const { return deviceFd; }
     COMMTIMEOUTS Timeouts();
     void SetTimeouts(const COMMTIMEOUTS& timeouts);
+    // The queue sizes SetupComm was last given. A Windows driver takes them only as a
+    // recommendation, and so does this layer, whose input queue keeps its own size: they are kept
+    // so that what a program asked for can be read back.
+    struct QueueSizes {
+        DWORD in;
+        DWORD out;
+    };
+    QueueSizes RecommendedQueues();
+    void RecommendQueues(QueueSizes sizes);
 
     // ReadFile and WriteFile: TRUE if done at once, else FALSE with ERROR_IO_PENDING (outstanding)
     // or another error (failed, nothing outstanding). As on Windows, a read's bytes reach the
@@ -119,6 +128,7 @@ private:
     std::deque<PendingRead> reads;
     std::deque<PendingWrite> writes;
     COMMTIMEOUTS timeoutsInForce{};
+    QueueSizes recommendedQueues{};
     DWORD goneError = ERROR_SUCCESS;
     bool closing = false;
     std::thread driver;

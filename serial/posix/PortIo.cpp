@@ -31,6 +31,18 @@ void Port::SetTimeouts(const COMMTIMEOUTS& timeouts)
     timeoutsInForce = timeouts;
 }
 
+Port::QueueSizes Port::RecommendedQueues()
+{
+    std::lock_guard lock(mutex);
+    return recommendedQueues;
+}
+
+void Port::RecommendQueues(QueueSizes sizes)
+{
+    std::lock_guard lock(mutex);
+    recommendedQueues = sizes;
+}
+
 // Windows completes a read at once when the bytes queued fill it, or when the time-outs say to
 // return with whatever is there; and here also once the device has gone, when no more can come.
 // Reads are served in the order they were made: only the first may complete at once.
