@@ -44,7 +44,7 @@ void ReadyRoom::Prepare(std::size_t size, std::size_t reserve)
 
 ByteString ReadyRoom::Take(std::size_t size)
 {
-    if (size > room_.capacity() || 2 * size < asked_)
+    if (size > Capacity() || 2 * size < asked_)
         return {};
     ready_ = 0;
     asked_ = 0;

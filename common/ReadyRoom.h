@@ -62,7 +62,8 @@ public:
     // Gives the room back.
     void Drop();
 
-    std::size_t Capacity() const { return room_.capacity(); }
+    // The room's size; 0 while there is none.
+    std::size_t Capacity() const { return asked_ > 0 ? room_.capacity() : 0; }
     // How much of the room, from its start, is touched.
     std::size_t Ready() const { return ready_; }
 

@@ -8,36 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "Com.h"
+#include "Receiver.h"
 #include "RowName.h"
 
 namespace {
 
 using namespace std::string_literals;
-
-// Records every delivered text; can be told to raise or to re-enter.
-class Receiver {
-public:
-    std::vector<ByteString> texts;
-    // Each text as the handler saw it after its re-entry: a text that the
-    // link changed under the handler would differ from `texts`.
-    std::vector<ByteString> textsAtReturn;
-    bool raise = false;
-    TCom* reenter = nullptr;
-    ByteString readDuringHandler;
-
-    void Receive(const ByteString& text)
-    {
-        texts.push_back(text);
-        if (reenter) {
-            reenter->AppendReceived(readDuringHandler.data(), readDuringHandler.size());
-            readDuringHandler.clear();
-            reenter->DeliverReceived();
-        }
-        textsAtReturn.push_back(text);
-        if (raise)
-            throw std::runtime_error("handler failed");
-    }
-};
 
 void Append(TCom& com, const ByteString& bytes)
 {

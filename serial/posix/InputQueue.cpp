@@ -26,7 +26,7 @@ void InputQueue::Added(std::size_t bytes)
         takesInput = false;
 }
 
-std::size_t InputQueue::Take(char* destination, std::size_t size)
+InputQueue::Taken InputQueue::Take(char* destination, std::size_t size)
 {
     const std::size_t taken = std::min(size, count);
     const std::size_t beforeWrap = std::min(taken, InputQueueCapacity - first);
@@ -34,9 +34,9 @@ std::size_t InputQueue::Take(char* destination, std::size_t size)
     std::memcpy(destination + beforeWrap, storage.get(), taken - beforeWrap);
     first = (first + taken) % InputQueueCapacity;
     count -= taken;
-    if (count <= InputQueueCapacity / 4)
-        takesInput = true;
-    return taken;
+    const bool resumes = !takesInput && count <= InputQueueCapacity / 4;
+    takesInput = takesInput || resumes;
+    return {taken, resumes};
 }
 
 void InputQueue::Clear()

@@ -37,8 +37,14 @@ public:
     std::span<char> FreeSpace();
     void Added(std::size_t bytes);
 
-    // Moves up to `size` of the oldest bytes to `destination`; how many it moved.
-    std::size_t Take(char* destination, std::size_t size);
+    struct Taken {
+        std::size_t count;
+        // The take drained a queue that took no input far enough that it
+        // takes input again: the driver is to read the device once more.
+        bool resumesInput;
+    };
+    // Moves up to `size` of the oldest bytes to `destination`.
+    Taken Take(char* destination, std::size_t size);
     void Clear();
 
 private:

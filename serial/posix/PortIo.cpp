@@ -56,9 +56,9 @@ BOOL Port::Read(void* buffer, DWORD size, DWORD* bytesRead, OVERLAPPED* overlapp
     ResetOverlappedEvent(overlapped->hEvent);
     if (reads.empty() && CompletesAtOnce(size)) {
         // The driver stops reading the device while the queue takes no input.
-        const bool tookInput = queued.TakesInput();
-        const auto count = static_cast<DWORD>(queued.Take(static_cast<char*>(buffer), size));
-        if (!tookInput && queued.TakesInput())
+        const InputQueue::Taken taken = queued.Take(static_cast<char*>(buffer), size);
+        const auto count = static_cast<DWORD>(taken.count);
+        if (taken.resumesInput)
             WakeDriver();
         Finish(overlapped, ERROR_SUCCESS, count);
         if (bytesRead)
@@ -77,9 +77,12 @@ bool Port::CompletesAtOnce(DWORD size) const
     return queued.Size() >= size || ReadReturnsAtOnce(timeoutsInForce) || goneError != ERROR_SUCCESS;
 }
 
+// Reads are served by the driver, which looks at the queue again before it
+// polls, or by a caller that wakes it afterwards: a take that resumes input
+// needs no wake of its own here.
 void Port::TakeQueued(PendingRead& read)
 {
-    const std::size_t taken = queued.Take(read.bytes.data() + read.count, read.size - read.count);
+    const std::size_t taken = queued.Take(read.bytes.data() + read.count, read.size - read.count).count;
     if (taken == 0)
         return;
     read.count += static_cast<DWORD>(taken);

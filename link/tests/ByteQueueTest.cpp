@@ -1,0 +1,166 @@
+// The accumulator's storage: growing into the room made ready for it, whatever has been consumed from its front,
+// and the appends that wait aside while its bytes are lent to a handler.
+#include <cstddef>
+#include <ostream>
+#include <string_view>
+#include <tuple>
+
+#include <gtest/gtest.h>
+
+#include "ByteQueue.h"
+#include "RowName.h"
+
+namespace {
+
+using flood_memory::ShareBytes;
+
+// Bytes that differ from their neighbours, so that a copy from the wrong place shows.
+class Pattern {
+public:
+    ByteString Next(std::size_t count)
+    {
+        ByteString bytes(count, '\0');
+        for (char& c : bytes)
+            c = static_cast<char>(' ' + (at_++ * 7919 / 256) % 95);
+        return bytes;
+    }
+
+private:
+    std::size_t at_ = 0;
+};
+
+constexpr std::size_t Chunk = 64 * 1024;
+
+// Appends in chunks until the queue, of at least `capacity`, is more than half full: from there it makes its
+// growth room ready.
+void FillPastHalf(ByteQueue& queue, Pattern& pattern, ByteString& held, std::size_t capacity)
+{
+    while (queue.Capacity() < capacity || queue.Size() <= queue.Capacity() / 2) {
+        const ByteString bytes = pattern.Next(Chunk);
+        queue.Append(bytes.data(), bytes.size());
+        held += bytes;
+    }
+}
+
+struct Readiness {
+    const char* name;
+    int prepares;
+};
+
+struct Front {
+    const char* name;
+    bool consumed;
+};
+
+void PrintTo(const Readiness& r, std::ostream* out)
+{
+    *out << r.name;
+}
+
+void PrintTo(const Front& f, std::ostream* out)
+{
+    *out << f.name;
+}
+
+class GrowthTest : public testing::TestWithParam<std::tuple<Readiness, Front>> {};
+
+TEST_P(GrowthTest, KeepsEveryByteInOrderAndMovesIntoTheRoomMadeReady)
+{
+    const auto& [readiness, front] = GetParam();
+    ByteQueue queue;
+    Pattern pattern;
+    ByteString held;
+    FillPastHalf(queue, pattern, held, 4 * ShareBytes);
+    const std::size_t capacity = queue.Capacity();
+    for (int i = 0; i < readiness.prepares; ++i)
+        queue.PrepareGrowth();
+    const ReadyRoom& room = queue.GrowthRoom();
+    const std::size_t roomSize = room.Capacity();
+    if (!PagesCanBeMadeReady || readiness.prepares == 0) {
+        EXPECT_EQ(roomSize, 0u) << "room reserved ahead where none was to be";
+    } else {
+        EXPECT_EQ(roomSize, 2 * capacity);
+        EXPECT_EQ(room.Ready(), std::min(readiness.prepares * ShareBytes, roomSize));
+    }
+    if (front.consumed) {
+        queue.Consume(held.size() / 3);
+        held.erase(0, held.size() / 3);
+    }
+
+    while (queue.Capacity() == capacity) {
+        const ByteString bytes = pattern.Next(Chunk);
+        queue.Append(bytes.data(), bytes.size());
+        held += bytes;
+    }
+    EXPECT_TRUE(queue.View() == held) << "bytes lost, repeated or moved while growing";
+    EXPECT_EQ(queue.Size(), held.size());
+    if (roomSize > 0) {
+        EXPECT_EQ(queue.Capacity(), roomSize) << "the queue did not move into the room made ready";
+        EXPECT_EQ(room.Capacity(), 0u) << "the room was not handed over";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, GrowthTest,
+                         testing::Combine(testing::Values(Readiness{"NotReady", 0}, Readiness{"PartlyReady", 1},
+                                                          Readiness{"FullyReady", 64}),
+                                          testing::Values(Front{"FrontKept", false}, Front{"FrontConsumed", true})),
+                         RowName());
+
+// Appends during a loan wait aside and do not change the lent string; when
+// the loan ends they join behind whatever the handler left.
+struct LoanCase {
+    const char* name;
+    std::size_t consumedDuringLoan;
+};
+
+void PrintTo(const LoanCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class LoanTest : public testing::TestWithParam<LoanCase> {};
+
+TEST_P(LoanTest, AppendsWaitAsideAndJoinBehindWhatIsLeft)
+{
+    ByteQueue queue;
+    queue.Append("first!", 6);
+    const ByteString* lent = nullptr;
+    {
+        const ByteQueue::Loan loan(queue);
+        lent = &loan.Bytes();
+        queue.Append("then", 4);
+        EXPECT_EQ(loan.Bytes(), "first!");
+        EXPECT_EQ(queue.View(), "first!");
+        EXPECT_EQ(queue.Size(), 10u);
+        queue.Consume(GetParam().consumedDuringLoan);
+        EXPECT_EQ(loan.Bytes(), "first!") << "the lent string changed under its reader";
+    }
+    EXPECT_EQ(queue.View(), ByteString("first!").substr(GetParam().consumedDuringLoan) + "then");
+    EXPECT_EQ(queue.Size(), queue.View().size());
+    static_cast<void>(lent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loans, LoanTest,
+                         testing::Values(LoanCase{"NothingTaken", 0}, LoanCase{"PartTaken", 3},
+                                         LoanCase{"AllTaken", 6}),
+                         RowName());
+
+// A handler that takes every byte (the usual end) leaves the queue its room,
+// touched already, for the next burst; the bytes that waited aside move in.
+TEST(LoanTest, ATakenLoanLeavesItsRoomToWhatWaitedAside)
+{
+    ByteQueue queue;
+    Pattern pattern;
+    ByteString held;
+    FillPastHalf(queue, pattern, held, Chunk);
+    const std::size_t capacity = queue.Capacity();
+    {
+        const ByteQueue::Loan loan(queue);
+        queue.Append("aside", 5);
+        queue.Consume(loan.Bytes().size());
+    }
+    EXPECT_EQ(queue.View(), "aside");
+    EXPECT_EQ(queue.Capacity(), capacity);
+}
+
+}  // namespace
