@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds comline and runs every test: under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the link and serial layer under ThreadSanitizer, the fuzzers for a
-# bounded number of runs, the Windows build under Wine, and last the plain build, whose ctest
-# summary ends the output. With --quick, only the plain build and its tests.
+# bounded number of runs, the Windows build under Wine, the .deb's checks, and last the plain
+# build, whose ctest summary ends the output. With --quick, only the plain build and its tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,14 +14,15 @@ case "${1:-}" in
 esac
 
 # The faces a desktop may resolve for the window's sans serif: the caption test measures each one
-# installed. The full run also needs the Windows cross-compiler and Wine, installed here at once so
-# that nothing installs halfway through.
+# installed. The full run also needs the Windows cross-compiler and Wine, and what makes and checks
+# the .deb (scripts/check-packages.sh), installed here at once so that nothing installs halfway through.
 faces=(fonts-cantarell fonts-freefont-ttf fonts-lato fonts-open-sans fonts-urw-base35 fonts-noto-core fonts-croscore)
 windows=(g++-mingw-w64-x86-64 wine wine64 fonts-wine socat)
+packages=(lintian appstream groff-base man-db dpkg-dev file)
 if $quick; then
     bash scripts/deps.sh "${faces[@]}"
 else
-    bash scripts/deps.sh "${faces[@]}" "${windows[@]}"
+    bash scripts/deps.sh "${faces[@]}" "${windows[@]}" "${packages[@]}"
 fi
 jobs=$(nproc)
 root=$(pwd)
@@ -41,14 +42,18 @@ build() {
 }
 
 plain_build() {
-    echo "== Every test"
     configure build/main
     build build/main
+}
+
+plain_tests() {
     (cd build/main && bash "$root/scripts/run-ctest.sh" -j "$jobs")
 }
 
 if $quick; then
+    echo "== Every test"
     plain_build
+    plain_tests
     exit 0
 fi
 
@@ -69,4 +74,9 @@ echo "== Windows: cross-built with mingw-w64, run under Wine"
 bash scripts/windows-build.sh build/windows
 bash scripts/windows-test.sh build/windows
 
+echo "== The .deb as lintian sees it, its metainfo as appstreamcli does, its manual pages as groff does"
 plain_build
+bash scripts/check-packages.sh build/main
+
+echo "== Every test"
+plain_tests
