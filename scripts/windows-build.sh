@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Cross-builds comline and its Windows tests with mingw-w64 into build/windows (or the folder given).
+# Cross-builds comline and its Windows tests with mingw-w64 into build/windows (or the folder given), and packs
+# comline.exe with its readme into comline-<version>-win64.zip there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,3 +12,20 @@ cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_
     > "$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; exit 1; }
 cmake --build "$dir" -j "$(nproc)" > "$dir.build.log" 2>&1 || { tail -50 "$dir.build.log"; exit 1; }
 echo "Built $dir (log: $dir.build.log)"
+
+(cd "$dir" && cpack -G ZIP > cpack.log 2>&1) || { cat "$dir/cpack.log"; exit 1; }
+zip=$(ls "$dir"/comline-*-win64.zip)
+# What a user unpacks: the program and its readme, in a folder named as the zip is.
+python3 - "$zip" <<'PYTHON'
+import os
+import sys
+import zipfile
+
+path = sys.argv[1]
+folder = os.path.basename(path)[:-len(".zip")]
+names = zipfile.ZipFile(path).namelist()
+missing = [name for name in (f"{folder}/comline.exe", f"{folder}/readme.txt") if name not in names]
+if missing:
+    sys.exit(f"{path} lacks {', '.join(missing)}; it holds {names}")
+print(f"Packed {path}: {', '.join(names)}")
+PYTHON

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Takes docs/screenshot-windows.png: comline.exe under Wine on a virtual X display, connected to the simulated device on COM5.
-# Usage: scripts/windows-screenshot.sh [windows-build-dir] [linux-build-dir]
+# Usage: scripts/windows-screenshot.sh [--dpi N] [--output FILE] [windows-build-dir] [linux-build-dir]
 #   (defaults build/windows and build/main; builds comline-sim in the Linux one if missing)
+#   --dpi N        the display's resolution as Wine's LogPixels setting: 96 is 100 % scaling, 144 is 150 %
+#   --output FILE  the picture's file instead of docs/screenshot-windows.png
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -30,7 +32,7 @@ session() {
         xdotool key Return
         sleep 0.5
     done
-    import -window root "$root/docs/screenshot-windows.png"
+    import -window root "$OUTPUT"
     timeout 60 wineserver -k > /dev/null 2>&1 || true
 }
 if [[ ${1-} == --session ]]; then
@@ -38,10 +40,21 @@ if [[ ${1-} == --session ]]; then
     exit
 fi
 
+dpi=""
+output=$root/docs/screenshot-windows.png
+folders=()
+while [[ $# -gt 0 ]]; do
+    case $1 in
+        --dpi) dpi=$2; shift 2 ;;
+        --output) output=$(realpath -m "$2"); shift 2 ;;
+        *) folders+=("$1"); shift ;;
+    esac
+done
+
 # fonts-wine: Wine's own "MS Sans Serif", the face the window is drawn with, as Windows has it.
 bash scripts/deps.sh wine wine64 fonts-wine xvfb xdotool imagemagick
-exe=$(realpath "${1:-build/windows}/comline.exe")
-linux=$(realpath -m "${2:-build/main}")
+exe=$(realpath "${folders[0]:-build/windows}/comline.exe")
+linux=$(realpath -m "${folders[1]:-build/main}")
 [[ -f $exe ]] || { echo "No $exe: run scripts/windows-build.sh first" >&2; exit 1; }
 if [[ ! -x $linux/sim/comline-sim ]]; then
     cmake -S . -B "$linux" > /dev/null
@@ -49,7 +62,7 @@ if [[ ! -x $linux/sim/comline-sim ]]; then
 fi
 
 work=$(mktemp -d /tmp/comline-wine-shot.XXXXXX)
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINE_LOG=$work/wine.log COMLINE_PORTS=$work/ports
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINE_LOG=$work/wine.log COMLINE_PORTS=$work/ports OUTPUT=$output
 mkdir "$WINEPREFIX" "$COMLINE_PORTS"
 sim=""
 finish() {
@@ -61,6 +74,9 @@ trap finish EXIT
 
 # Wine's server and its helpers inherit Wine's output: files, never pipes.
 timeout 300 wineboot -i > "$work/wineboot.log" 2>&1
+if [[ -n $dpi ]]; then
+    timeout 60 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f > "$work/reg.log" 2>&1
+fi
 # Wine's desktop process started here would have no display; the program starts it afresh inside Xvfb.
 timeout 60 wineserver -k > /dev/null 2>&1 || true
 timeout 60 wineserver -w > /dev/null 2>&1 || true
@@ -71,4 +87,4 @@ for _ in $(seq 100); do [[ -e $COMLINE_PORTS/COM5 ]] && break; sleep 0.1; done
 ln -sf "$(readlink -f "$COMLINE_PORTS/COM5")" "$WINEPREFIX/dosdevices/com5"
 
 xvfb-run -a -s '-screen 0 1280x800x24' bash "$0" --session "$exe"
-echo "Saved docs/screenshot-windows.png"
+echo "Saved $output"

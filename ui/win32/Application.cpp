@@ -15,8 +15,9 @@ TApplication::TApplication() : TComponent(nullptr), backend_(std::make_unique<Ba
 
 TApplication::~TApplication() = default;
 
-// The classic controls need no common-controls library, and the window
-// classes are registered as the first control of each kind is made.
+// The controls are the classic ones, which need no initialising: the window
+// classes are registered as the first control of each kind is made, and the
+// manifest's common controls (version 6) load with the first of them.
 void TApplication::Initialize() {}
 
 // The dialog manager gives the form Tab and Shift+Tab between its controls.

@@ -55,6 +55,8 @@ const char* OwnWindowClass(const char* name, UINT style, HBRUSH background)
     windowClass.lpfnWndProc = DefWindowProcA;
     windowClass.hInstance = GetModuleHandleA(nullptr);
     windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    // The program's icon (resource 1) for the form's title bar, Alt+Tab and the taskbar; none in a program without it.
+    windowClass.hIcon = LoadIconA(windowClass.hInstance, MAKEINTRESOURCEA(1));
     windowClass.hbrBackground = background;
     windowClass.lpszClassName = name;
     RegisterClassA(&windowClass);
