@@ -7,27 +7,31 @@
 
 using namespace flood_memory;
 
+// From half full, the room is touched GrowthPace times as fast as the queue
+// fills, so that it is ready when the queue is full and no more of it is
+// touched than the queue's filling has called for.
 void ReadyRoom::PrepareGrowth(std::size_t held, std::size_t capacity)
 {
     if (capacity < PreparedFrom || held <= capacity / 2)
         return;
-    Prepare(QueueGrowth * capacity, QueueGrowth * capacity);
+    const std::size_t room = QueueGrowth * capacity;
+    Prepare(room, room, std::min(room, GrowthPace * (held - capacity / 2)));
 }
 
 void ReadyRoom::PrepareShown(std::size_t size)
 {
     if (size < PreparedFrom)
         return;
-    Prepare(size, ShownGrowth * size);
+    Prepare(size, ShownGrowth * size, size);
 }
 
 // Room reserved and not touched costs address space only; where that runs
 // out, the room is not prepared.
-void ReadyRoom::Prepare(std::size_t size, std::size_t reserve)
+void ReadyRoom::Prepare(std::size_t size, std::size_t reserve, std::size_t due)
 {
     if (!PagesCanBeMadeReady)
         return;
-    if (room_.capacity() < size) {
+    if (Capacity() < size) {
         Drop();
         try {
             ReserveBytes(room_, reserve);
@@ -37,9 +41,9 @@ void ReadyRoom::Prepare(std::size_t size, std::size_t reserve)
         }
     }
     asked_ = size;
-    const std::size_t due = std::min(size, ready_ + ShareBytes);
-    TouchBytes(room_, ready_, due);
-    ready_ = std::max(ready_, due);
+    const std::size_t touched = std::min(due, ready_ + ShareBytes);
+    TouchBytes(room_, ready_, touched);
+    ready_ = std::max(ready_, touched);
 }
 
 ByteString ReadyRoom::Take(std::size_t size)

@@ -38,6 +38,7 @@ namespace flood_memory {
 inline constexpr std::size_t PreparedFrom = std::size_t{1} << 20;
 inline constexpr std::size_t ShareBytes = std::size_t{4} << 20;
 inline constexpr std::size_t QueueGrowth = 2;
+inline constexpr std::size_t GrowthPace = 2 * QueueGrowth;
 inline constexpr std::size_t ShownGrowth = 2;
 
 // Whether a text's room is so much larger than it that the rest goes back.
@@ -68,9 +69,9 @@ public:
     std::size_t Ready() const { return ready_; }
 
 private:
-    // Makes `size` bytes of room ready, one share: room smaller than that is
-    // given up for room of `reserve` bytes.
-    void Prepare(std::size_t size, std::size_t reserve);
+    // Makes room for `size` bytes ready up to `due`, one share at most: room
+    // smaller than `size` is given up for room of `reserve` bytes.
+    void Prepare(std::size_t size, std::size_t reserve, std::size_t due);
 
     ByteString room_;
     std::size_t ready_ = 0;

@@ -32,7 +32,7 @@ private:
 constexpr std::size_t Chunk = 64 * 1024;
 
 // Appends in chunks until the queue, of at least `capacity`, is more than half full: from there it makes its
-// growth room ready.
+// growth room ready, as fast as it fills.
 void FillPastHalf(ByteQueue& queue, Pattern& pattern, ByteString& held, std::size_t capacity)
 {
     while (queue.Capacity() < capacity || queue.Size() <= queue.Capacity() / 2) {
@@ -72,6 +72,11 @@ TEST_P(GrowthTest, KeepsEveryByteInOrderAndMovesIntoTheRoomMadeReady)
     ByteString held;
     FillPastHalf(queue, pattern, held, 4 * ShareBytes);
     const std::size_t capacity = queue.Capacity();
+    // Full to the last byte: the room it grows into is due in full.
+    const ByteString rest = pattern.Next(capacity - queue.Size());
+    queue.Append(rest.data(), rest.size());
+    held += rest;
+    ASSERT_EQ(queue.Capacity(), capacity);
     for (int i = 0; i < readiness.prepares; ++i)
         queue.PrepareGrowth();
     const ReadyRoom& room = queue.GrowthRoom();
@@ -161,6 +166,30 @@ TEST(LoanTest, ATakenLoanLeavesItsRoomToWhatWaitedAside)
     }
     EXPECT_EQ(queue.View(), "aside");
     EXPECT_EQ(queue.Capacity(), capacity);
+}
+
+// From half full, the room is made ready as fast as the queue fills, so that
+// it is ready when the queue is full and no more of it is touched before.
+TEST(GrowthPaceTest, TheRoomIsReadyAsFastAsTheQueueFills)
+{
+    if (!PagesCanBeMadeReady)
+        GTEST_SKIP() << "this platform makes no room ready";
+    ByteQueue queue;
+    Pattern pattern;
+    ByteString held;
+    FillPastHalf(queue, pattern, held, 4 * ShareBytes);
+    const std::size_t capacity = queue.Capacity();
+    std::size_t lastReady = 0;
+    while (queue.Size() + Chunk <= capacity) {
+        const ByteString bytes = pattern.Next(Chunk);
+        queue.Append(bytes.data(), bytes.size());
+        for (int i = 0; i < 64; ++i)
+            queue.PrepareGrowth();
+        const std::size_t ready = queue.GrowthRoom().Ready();
+        EXPECT_EQ(ready, std::min(2 * capacity, flood_memory::GrowthPace * (queue.Size() - capacity / 2)));
+        EXPECT_GE(ready, lastReady);
+        lastReady = ready;
+    }
 }
 
 }  // namespace
