@@ -10,25 +10,30 @@
 // Why: filling fresh memory costs about 2 ms a megabyte on this kind of
 // machine (a virtual machine, where a page fault costs 13 to 45 us). A flood
 // of 10 MB gathers in an accumulator that doubles its room from 8 to 16 MB on
-// the way, and is shown in one delivery as 30 MB of hex: built in fresh
-// memory, each stalled the window for 20 to 80 ms (bench/window_bench ticks,
-// the longest appending tick and the delivery tick).
+// the way, and is shown in one delivery as 30 MB of hex. Measured with
+// bench/window_bench ticks, 10 runs: with nothing made ready, the longest
+// tick that only appended took 25 ms (median; 39 ms at worst) and the
+// delivery ticks reached 55 and 86 ms; with this policy, 4.8 ms (7.4 ms at
+// worst), and the delivery ticks 16 ms (19 ms at worst).
 //
 // When memory is touched for a flood, how much, and on which tick:
 // - Each tick that takes reads off the line ends with TCom::ReadsTaken:
-//   1. the accumulator, once it is at least half full, makes ready the room it
-//      will move into when full: QueueGrowth times its capacity;
+//   1. the accumulator, from half full, makes ready the room it will move
+//      into when full, QueueGrowth times its capacity, GrowthPace times as
+//      fast as it fills: the room is ready when the queue is full;
 //   2. the window makes ready the room for the shown form of every byte
 //      waiting (3 bytes a byte), reserving ShownGrowth times that, so that the
-//      room moves to bigger room only now and then while the flood grows.
-//   Each room touches at most ShareBytes a tick, so that no tick stalls for
-//   long (about 8 ms a room); a room that lags catches up on the next ticks.
+//      room moves to larger room only now and then as the flood grows.
+//   Each room touches at most ShareBytes a tick (about 8 ms of fresh memory),
+//   so that no tick stalls for long; a room that lags catches up on the next.
 // - Nothing is prepared for texts under PreparedFrom: they cost too little.
 // - On the delivery tick the accumulator gives its growth room back (the
 //   flood has paused), and the shown form is built in the room made ready for
-//   it, if that room was made for a text at least half its size.
+//   it, if that room was made for a text at most twice its size.
 // - A text built in room more than a quarter larger than itself
-//   (ReleaseFrom) keeps its place and gives the pages past its end back.
+//   (HoldsRoomToRelease) keeps its place and gives the pages past its end back.
+// - So what is touched never exceeds what the flood has called for, and what
+//   is reserved ahead of the delivery at most twice what it needs.
 // - Preparing never fails: room that cannot be had is not prepared, and the
 //   delivery then takes exactly the room it needs.
 // - Where pages cannot be made ready (PagesCanBeMadeReady), nothing is
