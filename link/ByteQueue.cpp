@@ -21,6 +21,7 @@ void ByteQueue::Append(const char* data, std::size_t count)
     bytes_.append(data, count);
 }
 
+// Emptied, the queue keeps its room, already touched, for the next burst.
 void ByteQueue::Consume(std::size_t count)
 {
     front_ += std::min(count, bytes_.size() - front_);
@@ -28,16 +29,6 @@ void ByteQueue::Consume(std::size_t count)
         bytes_.clear();
         front_ = 0;
     }
-}
-
-// The room keeps its capacity, already touched, for the next burst; room
-// prepared for growth that did not come is given back.
-void ByteQueue::Clear()
-{
-    bytes_.clear();
-    aside_.clear();
-    front_ = 0;
-    next_.Drop();
 }
 
 void ByteQueue::DropConsumed()

@@ -28,7 +28,6 @@ public:
     // the bytes.
     void Append(const char* data, std::size_t count);
     void Consume(std::size_t count);
-    void Clear();
     // Makes a share of the room a large queue will grow into ready. Called
     // once after a batch of appends rather than in each, so that appending
     // stays cheap; without it, growing touches its fresh room at once.
