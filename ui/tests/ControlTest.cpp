@@ -455,6 +455,22 @@ TEST_F(ControlTest, ErrorsRaisedWhileAnErrorBoxIsUpAddNoBoxOnTopOfIt)
     EXPECT_EQ(boxesSeen, 1);
 }
 
+// Qt's own event handlers call the program's (the log's keys and painting):
+// an error raised in one is reported like any handler's, and does not end
+// the program.
+TEST_F(ControlTest, ErrorInAToolkitEventHandlerIsReportedAndTheProgramGoesOn)
+{
+    class FailingWidget : public QWidget {
+    protected:
+        void keyPressEvent(QKeyEvent*) override { throw std::runtime_error("the key failed"); }
+    };
+    FailingWidget widget;
+    ModalBoxCloser closer;
+    QTest::keyClick(&widget, Qt::Key_A);
+    ASSERT_TRUE(closer.seen);
+    EXPECT_EQ(closer.text, "the key failed");
+}
+
 TEST_F(ControlTest, ErrorOfAnUnknownKindIsReportedToo)
 {
     ModalBoxCloser closer;
