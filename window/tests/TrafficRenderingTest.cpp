@@ -119,6 +119,12 @@ TEST(TextToHexTest, LongTextsEncodeEveryByteInOrder)
 // typed meanwhile leaves the room to the flood.
 TEST(ShownRoomTest, TheFloodItWasMadeForIsBuiltInTheRoom)
 {
+    if (!PagesCanBeMadeReady) {
+        ReadyRoom room;
+        room.PrepareShown(ShownSizeAtMost(2 * 1024 * 1024));
+        EXPECT_EQ(room.Capacity(), 0u) << "room reserved ahead where pages cannot be made ready";
+        GTEST_SKIP() << "this platform makes no room ready";
+    }
     for (const bool printable : {false, true}) {
         const std::size_t length = 2 * 1024 * 1024 + 3;
         ByteString flood(length, 'x');
