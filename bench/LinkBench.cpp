@@ -1,7 +1,5 @@
 // The link against a pseudo-terminal: flood throughput and CPU, latency of single bursts, what a Disconnect costs, and
 // what an open link costs on a silent line.
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -10,6 +8,7 @@
 #include <QCoreApplication>
 
 #include "Com.h"
+#include "ProcessUsage.h"
 #include "PtyDevice.h"
 #include "Sequence.h"
 #include "SimDevice.h"
@@ -18,14 +17,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
-
-double CpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 class Collector {
 public:
@@ -62,12 +53,12 @@ void Flood(std::size_t size)
     com.OnReceive = TReceiveEvent(&collector, &Collector::Receive);
     com.Open(5);
     com.SetBaudRate(256000);
-    const double cpuStart = CpuSeconds();
+    const double cpuStart = ProcessCpuSeconds();
     const auto start = Clock::now();
     com.SendLine("DUMP " + std::to_string(size));
     PumpUntil([&] { return collector.bytes.size() >= size; });
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    const double cpu = CpuSeconds() - cpuStart;
+    const double cpu = ProcessCpuSeconds() - cpuStart;
     ByteString expected(size, '\0');
     sim::FillDumpSequence(0, reinterpret_cast<unsigned char*>(expected.data()), size);
     const double megabytes = static_cast<double>(size) / 1e6;
@@ -85,10 +76,10 @@ void Idle(int seconds)
     PtyDevice device{5};
     TCom com;
     com.Open(5);
-    const double cpuStart = CpuSeconds();
+    const double cpuStart = ProcessCpuSeconds();
     const auto end = Clock::now() + std::chrono::seconds(seconds);
     PumpUntil([&] { return Clock::now() > end; });
-    const double cpu = CpuSeconds() - cpuStart;
+    const double cpu = ProcessCpuSeconds() - cpuStart;
     std::printf("open link on a silent line for %d s: %.3f %% of a core (%.1f us a tick)\n", seconds,
                 100 * cpu / seconds, 1e6 * cpu / (seconds * 40.0));
 }

@@ -1,12 +1,8 @@
 // The terminal window under load: the log's append, paint, re-wrap and memory, the ticks of a 10 MB flood, and a 10 MB flood from comline-sim.
-#include <sys/resource.h>
-#include <time.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <random>
 #include <string>
 
@@ -19,6 +15,7 @@
 #include "Com.h"
 #include "LogView.h"
 #include "MainUnit.h"
+#include "ProcessUsage.h"
 #include "QtAccess.h"
 #include "Sequence.h"
 #include "SimDevice.h"
@@ -34,33 +31,12 @@ double Milliseconds(Clock::duration duration)
 
 double ResidentMegabytes()
 {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            double kilobytes = 0;
-            status >> kilobytes;
-            return kilobytes / 1024.0;
-        }
-    }
-    return 0;
+    return static_cast<double>(ResidentBytes()) / (1024 * 1024);
 }
 
-// CPU time of this thread alone, which a loaded machine stretches far less
-// than the time on the clock.
 double ThreadCpuMilliseconds()
 {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-double CpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return ThreadCpuSeconds() * 1e3;
 }
 
 // A fresh window, as the program makes it; the link's OnReceive is its
@@ -224,7 +200,7 @@ void Flood()
     QObject::connect(&probe, &QTimer::timeout, [&] {
         longestStall = std::max(longestStall, sinceTick.restart());
     });
-    const double cpuStart = CpuSeconds();
+    const double cpuStart = ProcessCpuSeconds();
     ComLink->SendLine("DUMP " + std::to_string(size));
     sinceTick.start();
     probe.start(5);
@@ -236,7 +212,7 @@ void Flood()
     while (Clock::now() < settled)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     probe.stop();
-    const double cpu = CpuSeconds() - cpuStart;
+    const double cpu = ProcessCpuSeconds() - cpuStart;
     ByteString expected(size, '\0');
     sim::FillDumpSequence(0, reinterpret_cast<unsigned char*>(expected.data()), size);
     const ByteString received = ReceivedBytes();
