@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 
+#include "BenchmarkWait.h"
 #include "Com.h"
 #include "ProcessUsage.h"
 #include "PtyDevice.h"
@@ -35,13 +36,6 @@ public:
     }
 };
 
-template <typename Condition>
-void PumpUntil(Condition condition)
-{
-    while (!condition())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
-
 // comline-sim, a process of its own, sends its DUMP sequence as fast as the
 // pty takes it; the CPU figure is this process's: the link and the serial layer.
 void Flood(std::size_t size)
@@ -56,7 +50,8 @@ void Flood(std::size_t size)
     const double cpuStart = ProcessCpuSeconds();
     const auto start = Clock::now();
     com.SendLine("DUMP " + std::to_string(size));
-    PumpUntil([&] { return collector.bytes.size() >= size; });
+    PumpEventsUntilOrStop([&] { return collector.bytes.size() >= size; }, 3min,
+                          "a flood of " + std::to_string(size) + " bytes from comline-sim delivered whole");
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const double cpu = ProcessCpuSeconds() - cpuStart;
     ByteString expected(size, '\0');
@@ -77,8 +72,7 @@ void Idle(int seconds)
     TCom com;
     com.Open(5);
     const double cpuStart = ProcessCpuSeconds();
-    const auto end = Clock::now() + std::chrono::seconds(seconds);
-    PumpUntil([&] { return Clock::now() > end; });
+    PumpEventsFor(std::chrono::seconds(seconds));
     const double cpu = ProcessCpuSeconds() - cpuStart;
     std::printf("open link on a silent line for %d s: %.3f %% of a core (%.1f us a tick)\n", seconds,
                 100 * cpu / seconds, 1e6 * cpu / (seconds * 40.0));
@@ -97,10 +91,12 @@ void BurstLatency(int bursts)
         const std::size_t before = counter.bytes;
         const auto sent = Clock::now();
         device.Write("12345");
-        PumpUntil([&] { return counter.bytes > before; });
+        PumpEventsUntilOrStop([&] { return counter.bytes > before; }, 10s, "a burst of 5 bytes delivered");
         latencies.push_back(std::chrono::duration<double, std::milli>(counter.last - sent).count());
+        // The pause ends with the first event after 60 ms, and the link's ticks are the only events: so each
+        // burst is written just after a tick.
         const auto pause = Clock::now() + 60ms;
-        PumpUntil([&] { return Clock::now() > pause; });
+        PumpEventsUntilOrStop([&] { return Clock::now() > pause; }, 10s, "a tick of the link after a pause");
     }
     std::sort(latencies.begin(), latencies.end());
     auto percentile = [&](double p) { return latencies[static_cast<std::size_t>(p * (latencies.size() - 1))]; };
@@ -119,8 +115,9 @@ void QuietDisconnect(int rate, int closes)
     for (int i = 0; i < closes; ++i) {
         com.Open(5);
         com.SetBaudRate(rate);
+        // Until the first tick after 60 ms, so that each Close starts just after a tick.
         const auto settled = Clock::now() + 60ms;
-        PumpUntil([&] { return Clock::now() > settled; });
+        PumpEventsUntilOrStop([&] { return Clock::now() > settled; }, 10s, "a tick of the link after opening");
         const auto start = Clock::now();
         com.Close();
         took.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
@@ -135,9 +132,14 @@ void QuietDisconnect(int rate, int closes)
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    Flood(10 * 1000 * 1000);
-    BurstLatency(200);
-    QuietDisconnect(9600, 20);
-    QuietDisconnect(115200, 20);
-    Idle(20);
+    try {
+        Flood(10 * 1000 * 1000);
+        BurstLatency(200);
+        QuietDisconnect(9600, 20);
+        QuietDisconnect(115200, 20);
+        Idle(20);
+    } catch (const WaitRanOut& stopped) {
+        std::fprintf(stderr, "link_bench: %s\n", stopped.what());
+        return 1;
+    }
 }

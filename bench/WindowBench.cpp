@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "Application.h"
+#include "BenchmarkWait.h"
 #include "Com.h"
 #include "LogView.h"
 #include "MainUnit.h"
@@ -204,13 +205,10 @@ void Flood()
     ComLink->SendLine("DUMP " + std::to_string(size));
     sinceTick.start();
     probe.start(5);
-    const auto deadline = Clock::now() + std::chrono::minutes(3);
-    while (ReceivedCount() < size && Clock::now() < deadline)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    PumpEventsUntilOrStop([&] { return ReceivedCount() >= size; }, std::chrono::minutes(3),
+                          "a flood of " + std::to_string(size) + " bytes from comline-sim in the log");
     // The probe's next tick measures the gap that held the last delivery.
-    const auto settled = Clock::now() + std::chrono::milliseconds(100);
-    while (Clock::now() < settled)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    PumpEventsFor(std::chrono::milliseconds(100));
     probe.stop();
     const double cpu = ProcessCpuSeconds() - cpuStart;
     ByteString expected(size, '\0');
@@ -234,13 +232,18 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     Application->Initialize();
     const std::string only = argc > 1 ? argv[1] : "";
-    if (only.empty() || only == "lines")
-        MillionLines();
-    if (only.empty() || only == "long-line")
-        TenMegabyteText();
-    if (only.empty() || only == "flood")
-        Flood();
-    if (only.empty() || only == "ticks")
-        FloodTicks();
+    try {
+        if (only.empty() || only == "lines")
+            MillionLines();
+        if (only.empty() || only == "long-line")
+            TenMegabyteText();
+        if (only.empty() || only == "flood")
+            Flood();
+        if (only.empty() || only == "ticks")
+            FloodTicks();
+    } catch (const WaitRanOut& stopped) {
+        std::fprintf(stderr, "window_bench: %s\n", stopped.what());
+        return 1;
+    }
     return 0;
 }
