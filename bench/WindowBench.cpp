@@ -1,4 +1,5 @@
-// The terminal window under load: the log's append, paint, re-wrap and memory, the ticks of a 10 MB flood, and a 10 MB flood from comline-sim.
+// The terminal window under load: the log's append through AddLogLine, paint, re-wrap and memory, the ticks of a
+// 10 MB flood, and a 10 MB flood from comline-sim.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

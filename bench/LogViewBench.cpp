@@ -1,4 +1,5 @@
-// Figures for the log view: appending, one 30 MB line, painting a screenful and rewrapping. Prints, asserts nothing.
+// Figures for the log view alone, its model and its widget without the window: appending, one 30 MB line, painting a
+// screenful and rewrapping. Prints, asserts nothing.
 #include <chrono>
 #include <climits>
 #include <cstdio>
