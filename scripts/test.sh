@@ -67,7 +67,7 @@ build build/asan
 echo "== ThreadSanitizer: the link and the serial layer"
 configure build/tsan -DCOMLINE_TSAN=ON -DCOMLINE_BENCHMARKS=OFF
 build build/tsan --target serial_tests delivery_tests link_tests
-(cd build/tsan && bash "$root/scripts/run-ctest.sh" -j "$jobs" -R '^(serial\.|DeliveryTest|Cases/DeliveryTest|LinkTest|Gaps/Bursts|States/LeftLine|CloseUnderTraffic)')
+(cd build/tsan && bash "$root/scripts/run-ctest.sh" -j "$jobs" -L threaded)
 
 echo "== Fuzzers"
 bash scripts/fuzz.sh build/fuzz
