@@ -15,6 +15,7 @@
 
 #include "LogView.h"
 #include "ProcessUsage.h"
+#include "SampleLine.h"
 
 namespace {
 
@@ -36,14 +37,6 @@ double Milliseconds(Clock::duration duration)
 double ResidentMegabytes()
 {
     return static_cast<double>(ResidentBytes()) / 1e6;
-}
-
-// Line n of the appending runs: 64 bytes, words and a number, as a device's replies look.
-std::string SampleLine(int n)
-{
-    std::string line = "reply " + std::to_string(n) + " value ";
-    line.resize(64, 'x');
-    return line;
 }
 
 // Times each of the first and the last 10,000 appends out of 1,000,000, and counts their page faults: on a virtual
