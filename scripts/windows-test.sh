@@ -49,7 +49,8 @@ timeout 300 wineboot -i > "$work/wineboot.log" 2>&1 || { echo "wineboot failed o
 socat pty,raw,echo=0,link="$WINEPREFIX/dosdevices/com5" pty,raw,echo=0,link="$WINEPREFIX/dosdevices/com6" \
     > "$work/socat.log" 2>&1 &
 socat_pid=$!
-wait_for 10 test -e "$WINEPREFIX/dosdevices/com5" -a -e "$WINEPREFIX/dosdevices/com6" || { echo "socat made no pair" >&2; exit 1; }
+wait_for 10 test -e "$WINEPREFIX/dosdevices/com5" -a -e "$WINEPREFIX/dosdevices/com6" ||
+    { echo "socat made no pair" >&2; exit 1; }
 
 # The device-vanishing test asks for the pair's end through a file in this folder.
 control=$work/control
