@@ -1,7 +1,5 @@
 // The link against a pseudo-terminal: flood throughput and CPU, latency of single bursts, what a Disconnect costs, and
 // what an open link costs on a silent line.
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -9,7 +7,9 @@
 
 #include <QCoreApplication>
 
+#include "BenchmarkWait.h"
 #include "Com.h"
+#include "ProcessUsage.h"
 #include "PtyDevice.h"
 #include "Sequence.h"
 #include "SimDevice.h"
@@ -18,14 +18,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
-
-double CpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 class Collector {
 public:
@@ -44,13 +36,6 @@ public:
     }
 };
 
-template <typename Condition>
-void PumpUntil(Condition condition)
-{
-    while (!condition())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
-
 // comline-sim, a process of its own, sends its DUMP sequence as fast as the
 // pty takes it; the CPU figure is this process's: the link and the serial layer.
 void Flood(std::size_t size)
@@ -62,12 +47,13 @@ void Flood(std::size_t size)
     com.OnReceive = TReceiveEvent(&collector, &Collector::Receive);
     com.Open(5);
     com.SetBaudRate(256000);
-    const double cpuStart = CpuSeconds();
+    const double cpuStart = ProcessCpuSeconds();
     const auto start = Clock::now();
     com.SendLine("DUMP " + std::to_string(size));
-    PumpUntil([&] { return collector.bytes.size() >= size; });
+    PumpEventsUntilOrStop([&] { return collector.bytes.size() >= size; }, 3min,
+                          "a flood of " + std::to_string(size) + " bytes from comline-sim delivered whole");
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    const double cpu = CpuSeconds() - cpuStart;
+    const double cpu = ProcessCpuSeconds() - cpuStart;
     ByteString expected(size, '\0');
     sim::FillDumpSequence(0, reinterpret_cast<unsigned char*>(expected.data()), size);
     const double megabytes = static_cast<double>(size) / 1e6;
@@ -85,10 +71,9 @@ void Idle(int seconds)
     PtyDevice device{5};
     TCom com;
     com.Open(5);
-    const double cpuStart = CpuSeconds();
-    const auto end = Clock::now() + std::chrono::seconds(seconds);
-    PumpUntil([&] { return Clock::now() > end; });
-    const double cpu = CpuSeconds() - cpuStart;
+    const double cpuStart = ProcessCpuSeconds();
+    PumpEventsFor(std::chrono::seconds(seconds));
+    const double cpu = ProcessCpuSeconds() - cpuStart;
     std::printf("open link on a silent line for %d s: %.3f %% of a core (%.1f us a tick)\n", seconds,
                 100 * cpu / seconds, 1e6 * cpu / (seconds * 40.0));
 }
@@ -106,10 +91,12 @@ void BurstLatency(int bursts)
         const std::size_t before = counter.bytes;
         const auto sent = Clock::now();
         device.Write("12345");
-        PumpUntil([&] { return counter.bytes > before; });
+        PumpEventsUntilOrStop([&] { return counter.bytes > before; }, 10s, "a burst of 5 bytes delivered");
         latencies.push_back(std::chrono::duration<double, std::milli>(counter.last - sent).count());
+        // The pause ends with the first event after 60 ms, and the link's ticks are the only events: so each
+        // burst is written just after a tick.
         const auto pause = Clock::now() + 60ms;
-        PumpUntil([&] { return Clock::now() > pause; });
+        PumpEventsUntilOrStop([&] { return Clock::now() > pause; }, 10s, "a tick of the link after a pause");
     }
     std::sort(latencies.begin(), latencies.end());
     auto percentile = [&](double p) { return latencies[static_cast<std::size_t>(p * (latencies.size() - 1))]; };
@@ -128,8 +115,9 @@ void QuietDisconnect(int rate, int closes)
     for (int i = 0; i < closes; ++i) {
         com.Open(5);
         com.SetBaudRate(rate);
+        // Until the first tick after 60 ms, so that each Close starts just after a tick.
         const auto settled = Clock::now() + 60ms;
-        PumpUntil([&] { return Clock::now() > settled; });
+        PumpEventsUntilOrStop([&] { return Clock::now() > settled; }, 10s, "a tick of the link after opening");
         const auto start = Clock::now();
         com.Close();
         took.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
@@ -144,9 +132,14 @@ void QuietDisconnect(int rate, int closes)
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    Flood(10 * 1000 * 1000);
-    BurstLatency(200);
-    QuietDisconnect(9600, 20);
-    QuietDisconnect(115200, 20);
-    Idle(20);
+    try {
+        Flood(10 * 1000 * 1000);
+        BurstLatency(200);
+        QuietDisconnect(9600, 20);
+        QuietDisconnect(115200, 20);
+        Idle(20);
+    } catch (const WaitRanOut& stopped) {
+        std::fprintf(stderr, "link_bench: %s\n", stopped.what());
+        return 1;
+    }
 }

@@ -1,12 +1,9 @@
-// The terminal window under load: the log's append, paint, re-wrap and memory, the ticks of a 10 MB flood, and a 10 MB flood from comline-sim.
-#include <sys/resource.h>
-#include <time.h>
-
+// The terminal window under load: the log's append through AddLogLine, paint, re-wrap and memory, the ticks of a
+// 10 MB flood, and a 10 MB flood from comline-sim.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <random>
 #include <string>
 
@@ -16,9 +13,11 @@
 #include <QTimer>
 
 #include "Application.h"
+#include "BenchmarkWait.h"
 #include "Com.h"
 #include "LogView.h"
 #include "MainUnit.h"
+#include "ProcessUsage.h"
 #include "QtAccess.h"
 #include "Sequence.h"
 #include "SimDevice.h"
@@ -34,33 +33,12 @@ double Milliseconds(Clock::duration duration)
 
 double ResidentMegabytes()
 {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            double kilobytes = 0;
-            status >> kilobytes;
-            return kilobytes / 1024.0;
-        }
-    }
-    return 0;
+    return static_cast<double>(ResidentBytes()) / (1024 * 1024);
 }
 
-// CPU time of this thread alone, which a loaded machine stretches far less
-// than the time on the clock.
 double ThreadCpuMilliseconds()
 {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-double CpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return ThreadCpuSeconds() * 1e3;
 }
 
 // A fresh window, as the program makes it; the link's OnReceive is its
@@ -224,19 +202,16 @@ void Flood()
     QObject::connect(&probe, &QTimer::timeout, [&] {
         longestStall = std::max(longestStall, sinceTick.restart());
     });
-    const double cpuStart = CpuSeconds();
+    const double cpuStart = ProcessCpuSeconds();
     ComLink->SendLine("DUMP " + std::to_string(size));
     sinceTick.start();
     probe.start(5);
-    const auto deadline = Clock::now() + std::chrono::minutes(3);
-    while (ReceivedCount() < size && Clock::now() < deadline)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    PumpEventsUntilOrStop([&] { return ReceivedCount() >= size; }, std::chrono::minutes(3),
+                          "a flood of " + std::to_string(size) + " bytes from comline-sim in the log");
     // The probe's next tick measures the gap that held the last delivery.
-    const auto settled = Clock::now() + std::chrono::milliseconds(100);
-    while (Clock::now() < settled)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    PumpEventsFor(std::chrono::milliseconds(100));
     probe.stop();
-    const double cpu = CpuSeconds() - cpuStart;
+    const double cpu = ProcessCpuSeconds() - cpuStart;
     ByteString expected(size, '\0');
     sim::FillDumpSequence(0, reinterpret_cast<unsigned char*>(expected.data()), size);
     const ByteString received = ReceivedBytes();
@@ -258,13 +233,18 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     Application->Initialize();
     const std::string only = argc > 1 ? argv[1] : "";
-    if (only.empty() || only == "lines")
-        MillionLines();
-    if (only.empty() || only == "long-line")
-        TenMegabyteText();
-    if (only.empty() || only == "flood")
-        Flood();
-    if (only.empty() || only == "ticks")
-        FloodTicks();
+    try {
+        if (only.empty() || only == "lines")
+            MillionLines();
+        if (only.empty() || only == "long-line")
+            TenMegabyteText();
+        if (only.empty() || only == "flood")
+            Flood();
+        if (only.empty() || only == "ticks")
+            FloodTicks();
+    } catch (const WaitRanOut& stopped) {
+        std::fprintf(stderr, "window_bench: %s\n", stopped.what());
+        return 1;
+    }
     return 0;
 }

@@ -4,6 +4,7 @@
 # pages. Prints every complaint; fails on any that packaging/linux/known-complaints.txt does not list.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 
 # cpack -G DEB needs dpkg-shlibdeps (dpkg-dev) and file; lintian checks manual pages with man-db.
 bash scripts/deps.sh lintian appstream groff-base man-db dpkg-dev file
@@ -12,7 +13,7 @@ build=$(realpath "${1:-build/main}")
 
 work=$(mktemp -d /tmp/comline-packages.XXXXXX)
 trap 'rm -rf "$work"' EXIT
-(cd "$build" && cpack -G DEB -B "$work/package" > "$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; exit 1; }
+(cd "$build" && run_logged "$work/cpack.log" cpack -G DEB -B "$work/package")
 deb=$(ls "$work"/package/*.deb)
 dpkg-deb -x "$deb" "$work/installed"
 echo "Checking $(basename "$deb")"

@@ -6,6 +6,7 @@
 # FUZZ_RUNS, else 200000). Exits non-zero if any target crashes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 
 build=build/fuzz
 runs=${FUZZ_RUNS:-200000}
@@ -18,12 +19,9 @@ done
 targets=(delivery_fuzzer rendering_fuzzer)
 
 bash scripts/deps.sh clang libclang-rt-14-dev
-mkdir -p "$build"
-CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCOMLINE_FUZZ=ON -DBUILD_TESTING=OFF -DCOMLINE_BENCHMARKS=OFF > "$build/configure.log" 2>&1 ||
-    { cat "$build/configure.log"; exit 1; }
-cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" > "$build/build.log" 2>&1 ||
-    { tail -50 "$build/build.log"; exit 1; }
+CC=clang CXX=clang++ cmake_configure "$build" -DCMAKE_CXX_COMPILER=clang++ -DCOMLINE_FUZZ=ON -DBUILD_TESTING=OFF \
+    -DCOMLINE_BENCHMARKS=OFF
+cmake_build "$build" --target "${targets[@]}"
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

@@ -3,7 +3,7 @@
 # Closing the terminal's window stops the device.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/end-process.sh
+source scripts/lib.sh
 
 # cmake's progress lines ("[ 42%] Building CXX object ..."): on a terminal one line that
 # updates, elsewhere one line each.
@@ -35,9 +35,7 @@ fi
 # reconfigures itself when a CMakeLists.txt changed.
 if [ "$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' $build/CMakeCache.txt 2> /dev/null)" != RelWithDebInfo ]; then
     echo "Configuring with cmake..."
-    mkdir -p $build
-    cmake -S . -B $build -DCMAKE_BUILD_TYPE=RelWithDebInfo > $build/run-configure.log 2>&1 ||
-        { cat $build/run-configure.log; exit 1; }
+    cmake_configure $build
 fi
 start=$SECONDS
 if ! cmake --build $build -j "$(nproc)" --target comline comline-sim 2>&1 | tee $build/run-build.log | show_progress; then
@@ -59,12 +57,7 @@ COMLINE_PORTS=$(mktemp -d)
 $build/sim/comline-sim --port 5 &
 device=$!
 trap 'end_process $device; rm -rf "$COMLINE_PORTS"' EXIT
-for _ in $(seq 100); do
-    [ -e "$COMLINE_PORTS/COM5" ] && break
-    kill -0 $device 2>/dev/null || break
-    sleep 0.1
-done
-[ -e "$COMLINE_PORTS/COM5" ] || { echo "the simulated device did not start"; exit 1; }
+wait_for_file 10 "$COMLINE_PORTS/COM5" $device || { echo "the simulated device did not start"; exit 1; }
 
 echo "Simulated device on COM5: click Connect, then type AT, ATI, HELLO, ECHO <text> or DUMP <n> and press Enter."
 $build/comline

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-source scripts/end-process.sh
+source scripts/lib.sh
 
 # Inside the display: no window manager, so the window is found by its class
 # and focused directly; positions are the design's client coordinates.
@@ -40,8 +40,7 @@ bash scripts/deps.sh imagemagick
 build=$(realpath -m "${1:-build/main}")
 
 if [[ ! -x $build/comline || ! -x $build/sim/comline-sim ]]; then
-    cmake -S . -B "$build" > /dev/null
-    cmake --build "$build" -j "$(nproc)" --target comline comline-sim > /dev/null
+    build_quietly "$build" comline comline-sim
 fi
 
 ports=$(mktemp -d)
@@ -50,7 +49,7 @@ export COMLINE_PORTS=$ports
 timeout 300 "$build/sim/comline-sim" --port 5 &
 sim=$!
 trap 'end_process $sim; rm -rf "$ports"' EXIT
-for _ in $(seq 100); do [[ -e $ports/COM5 ]] && break; sleep 0.1; done
+wait_for_file 10 "$ports/COM5" $sim || { echo "the simulated device did not start" >&2; exit 1; }
 
 xvfb-run -a -s '-screen 0 1280x800x24' bash "$0" --session "$build"
 echo "Saved docs/screenshot-linux.png"

@@ -5,14 +5,14 @@
 # when set (as ctest does); otherwise builds them in build/main.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 
 minutes=${1:-1}
 program=${COMLINE_PROGRAM:-}
 sim=${COMLINE_SIM_PROGRAM:-}
 if [[ -z $program || -z $sim ]]; then
     build=build/main
-    cmake -S . -B "$build" > /dev/null
-    cmake --build "$build" -j "$(nproc)" --target comline comline-sim > /dev/null
+    build_quietly "$build" comline comline-sim
     program=$build/comline
     sim=$build/sim/comline-sim
 fi

@@ -5,6 +5,7 @@
 # build, whose ctest summary ends the output. With --quick, only the plain build and its tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 
 quick=false
 case "${1:-}" in
@@ -28,24 +29,10 @@ else
 fi
 jobs=$(nproc)
 root=$(pwd)
-mkdir -p build
-
-configure() {
-    local dir=$1
-    shift
-    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" > "$dir.configure.log" 2>&1 ||
-        { cat "$dir.configure.log"; exit 1; }
-}
-
-build() {
-    local dir=$1
-    shift
-    cmake --build "$dir" -j "$jobs" "$@" > "$dir.build.log" 2>&1 || { tail -50 "$dir.build.log"; exit 1; }
-}
 
 plain_build() {
-    configure build/main
-    build build/main
+    cmake_configure build/main
+    cmake_build build/main
 }
 
 plain_tests() {
@@ -60,14 +47,14 @@ if $quick; then
 fi
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer: every test"
-configure build/asan -DCOMLINE_SANITIZE=ON -DCOMLINE_BENCHMARKS=OFF
-build build/asan
+cmake_configure build/asan -DCOMLINE_SANITIZE=ON -DCOMLINE_BENCHMARKS=OFF
+cmake_build build/asan
 (cd build/asan && bash "$root/scripts/run-ctest.sh" -j "$jobs")
 
 echo "== ThreadSanitizer: the link and the serial layer"
-configure build/tsan -DCOMLINE_TSAN=ON -DCOMLINE_BENCHMARKS=OFF
-build build/tsan --target serial_tests delivery_tests link_tests
-(cd build/tsan && bash "$root/scripts/run-ctest.sh" -j "$jobs" -R '^(serial\.|DeliveryTest|Cases/DeliveryTest|LinkTest|Gaps/Bursts|States/LeftLine|CloseUnderTraffic)')
+cmake_configure build/tsan -DCOMLINE_TSAN=ON -DCOMLINE_BENCHMARKS=OFF
+cmake_build build/tsan --target serial_tests delivery_tests link_tests
+(cd build/tsan && bash "$root/scripts/run-ctest.sh" -j "$jobs" -L threaded)
 
 echo "== Fuzzers"
 bash scripts/fuzz.sh build/fuzz

@@ -3,17 +3,16 @@
 # comline.exe with its readme into comline-<version>-win64.zip there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 
 bash scripts/deps.sh g++-mingw-w64-x86-64 cmake make libgtest-dev
 dir=${1:-build/windows}
-mkdir -p "$(dirname "$dir")"
 
-cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    > "$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; exit 1; }
-cmake --build "$dir" -j "$(nproc)" > "$dir.build.log" 2>&1 || { tail -50 "$dir.build.log"; exit 1; }
+cmake_configure "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
+cmake_build "$dir"
 echo "Built $dir (log: $dir.build.log)"
 
-(cd "$dir" && cpack -G ZIP > cpack.log 2>&1) || { cat "$dir/cpack.log"; exit 1; }
+(cd "$dir" && run_logged cpack.log cpack -G ZIP)
 zip=$(ls "$dir"/comline-*-win64.zip)
 # What a user unpacks: the program and its readme, in a folder named as the zip is.
 python3 - "$zip" <<'PYTHON'

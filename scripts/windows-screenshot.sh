@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-source scripts/end-process.sh
+source scripts/lib.sh
 
 # Inside the display: no window manager, so the window is found by its class
 # and driven from the keyboard. The input line has the focus at the start;
@@ -57,8 +57,7 @@ exe=$(realpath "${folders[0]:-build/windows}/comline.exe")
 linux=$(realpath -m "${folders[1]:-build/main}")
 [[ -f $exe ]] || { echo "No $exe: run scripts/windows-build.sh first" >&2; exit 1; }
 if [[ ! -x $linux/sim/comline-sim ]]; then
-    cmake -S . -B "$linux" > /dev/null
-    cmake --build "$linux" -j "$(nproc)" --target comline-sim > /dev/null
+    build_quietly "$linux" comline-sim
 fi
 
 work=$(mktemp -d /tmp/comline-wine-shot.XXXXXX)
@@ -83,7 +82,7 @@ timeout 60 wineserver -w > /dev/null 2>&1 || true
 # The device ends with the script, or after five minutes should the script be killed.
 timeout 300 "$linux/sim/comline-sim" --port 5 > "$work/sim.log" 2>&1 &
 sim=$!
-for _ in $(seq 100); do [[ -e $COMLINE_PORTS/COM5 ]] && break; sleep 0.1; done
+wait_for_file 10 "$COMLINE_PORTS/COM5" $sim || { echo "the simulated device did not start" >&2; exit 1; }
 ln -sf "$(readlink -f "$COMLINE_PORTS/COM5")" "$WINEPREFIX/dosdevices/com5"
 
 xvfb-run -a -s '-screen 0 1280x800x24' bash "$0" --session "$exe"

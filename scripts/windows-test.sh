@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-source scripts/end-process.sh
+source scripts/lib.sh
 
 # fonts-wine: Wine's own "MS Sans Serif", the face the window is drawn with, as Windows has it.
 bash scripts/deps.sh wine wine64 fonts-wine socat xvfb
@@ -36,8 +36,7 @@ trap finish EXIT
 # The window's tests show real windows; Xvfb names the free display it took.
 Xvfb -displayfd 3 -screen 0 1280x800x24 3> "$work/display" > "$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+wait_for 5 test -s "$work/display" || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(cat "$work/display")"
 
 # Wine's server and the helpers it starts inherit whatever output Wine has: a pipe would be held
@@ -46,19 +45,12 @@ mkdir "$WINEPREFIX"
 wineserver -p > "$work/wineserver.log" 2>&1
 timeout 300 wineboot -i > "$work/wineboot.log" 2>&1 || { echo "wineboot failed or did not end within 300 s" >&2; exit 1; }
 
-wait_for() {
-    for _ in $(seq 200); do
-        "$@" && return 0
-        sleep 0.05
-    done
-    return 1
-}
-
 # COM5 is the link's port, COM6 the device's.
 socat pty,raw,echo=0,link="$WINEPREFIX/dosdevices/com5" pty,raw,echo=0,link="$WINEPREFIX/dosdevices/com6" \
     > "$work/socat.log" 2>&1 &
 socat_pid=$!
-wait_for test -e "$WINEPREFIX/dosdevices/com5" -a -e "$WINEPREFIX/dosdevices/com6" || { echo "socat made no pair" >&2; exit 1; }
+wait_for 10 test -e "$WINEPREFIX/dosdevices/com5" -a -e "$WINEPREFIX/dosdevices/com6" ||
+    { echo "socat made no pair" >&2; exit 1; }
 
 # The device-vanishing test asks for the pair's end through a file in this folder.
 control=$work/control
@@ -67,7 +59,7 @@ export COMLINE_DEVICE_CONTROL="Z:${control//\//\\}"
 (
     while [ ! -e "$control/vanish" ]; do sleep 0.1; done
     kill "$socat_pid"
-    wait_for test ! -e "$WINEPREFIX/dosdevices/com5" || true
+    wait_for 10 test ! -e "$WINEPREFIX/dosdevices/com5" || true
     touch "$control/vanished"
 ) &
 watcher_pid=$!

@@ -1,6 +1,4 @@
 // The serial link against a pseudo-terminal playing the device, with a Qt event loop running its timer.
-#include <sys/resource.h>
-
 #include <chrono>
 #include <ostream>
 #include <random>
@@ -13,6 +11,7 @@
 #include "Com.h"
 #include "FaultInjection.h"
 #include "PortRequests.h"
+#include "ProcessUsage.h"
 #include "PtyDevice.h"
 #include "QtPump.h"
 #include "Receiver.h"
@@ -29,14 +28,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace std::string_literals;
-
-double ProcessCpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 // Faults injected under the serial layer for as long as this lives.
 struct InjectedFaults : Faults {

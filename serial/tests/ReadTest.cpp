@@ -4,13 +4,13 @@
 #include "FaultInjection.h"
 #include "InputQueue.h"
 #include "OpenPort.h"
+#include "ProcessUsage.h"
 #include "PtyDevice.h"
 #include "WaitUntil.h"
 #include "RowName.h"
 
 #include <atomic>
 #include <cstring>
-#include <ctime>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <thread>
@@ -149,13 +149,6 @@ private:
     std::atomic<bool> done{false};
     std::thread thread;
 };
-
-double ProcessCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
 
 TEST_F(Read, KeepsTheTimeOutsSet)
 {

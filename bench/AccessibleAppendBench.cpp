@@ -11,6 +11,7 @@
 #include <qpa/qplatformintegration.h>
 
 #include "LogView.h"
+#include "SampleLine.h"
 
 namespace {
 
@@ -31,13 +32,6 @@ void Listen(QAccessibleEvent* event)
 void SetListening(bool listening)
 {
     QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(listening);
-}
-
-std::string SampleLine(int n)
-{
-    std::string line = "reply " + std::to_string(n) + " value ";
-    line.resize(64, 'x');
-    return line;
 }
 
 void Fill(LogView& view, int lines)

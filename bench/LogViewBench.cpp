@@ -1,4 +1,5 @@
-// Figures for the log view: appending, one 30 MB line, painting a screenful and rewrapping. Prints, asserts nothing.
+// Figures for the log view alone, its model and its widget without the window: appending, one 30 MB line, painting a
+// screenful and rewrapping. Prints, asserts nothing.
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -8,13 +9,13 @@
 #include <string>
 
 #include <malloc.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QImage>
 
 #include "LogView.h"
+#include "ProcessUsage.h"
+#include "SampleLine.h"
 
 namespace {
 
@@ -35,34 +36,12 @@ double Milliseconds(Clock::duration duration)
 
 double ResidentMegabytes()
 {
-    long pages = 0;
-    long resident = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(statm);
-    }
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1e6;
+    return static_cast<double>(ResidentBytes()) / 1e6;
 }
 
-// Page faults so far. On a virtual machine the first touch of a page can cost
-// tens of microseconds, and then it, not the log, sets the cost of an append.
-long PageFaults()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_minflt;
-}
-
-// Line n of the appending runs: 64 bytes, words and a number, as a device's replies look.
-std::string SampleLine(int n)
-{
-    std::string line = "reply " + std::to_string(n) + " value ";
-    line.resize(64, 'x');
-    return line;
-}
-
-// Times each of the first and the last 10,000 appends out of 1,000,000.
+// Times each of the first and the last 10,000 appends out of 1,000,000, and counts their page faults: on a virtual
+// machine the first touch of a page can cost tens of microseconds, and then it, not the log, sets the cost of an
+// append.
 void TimeAppends(const char* what, const std::function<void(const std::string&)>& addLine,
                  const std::function<std::size_t()>& heldBytes)
 {
@@ -73,11 +52,11 @@ void TimeAppends(const char* what, const std::function<void(const std::string&)>
     long lastFaults = 0;
     for (int n = 0; n < LineCount; ++n) {
         if (n == 0)
-            firstFaults = -PageFaults();
+            firstFaults = -MinorPageFaults();
         if (n == SampleCount)
-            firstFaults += PageFaults();
+            firstFaults += MinorPageFaults();
         if (n == LineCount - SampleCount)
-            lastFaults = -PageFaults();
+            lastFaults = -MinorPageFaults();
         const std::string line = SampleLine(n);
         const auto start = Clock::now();
         addLine(line);
@@ -87,7 +66,7 @@ void TimeAppends(const char* what, const std::function<void(const std::string&)>
         else if (n >= LineCount - SampleCount)
             last += took;
     }
-    lastFaults += PageFaults();
+    lastFaults += MinorPageFaults();
     const double firstEach = Microseconds(first) / SampleCount;
     const double lastEach = Microseconds(last) / SampleCount;
     std::printf("%s: 1,000,000 lines of 64 bytes: first 10,000 %.3f us a line (%ld page faults), last 10,000 %.3f us a line "
@@ -169,7 +148,7 @@ void OneLongLine(const std::string& hex, bool moved)
     QApplication::processEvents();
     std::string line = hex;
     const double residentBefore = ResidentMegabytes();
-    const long faultsBefore = PageFaults();
+    const long faultsBefore = MinorPageFaults();
     QImage image(1154, 255, QImage::Format_RGB32);
     const auto start = Clock::now();
     if (moved)
@@ -185,7 +164,7 @@ void OneLongLine(const std::string& hex, bool moved)
                 "together %.2f ms (%ld page faults)\n",
                 static_cast<double>(hex.size()) / 1e6, how, static_cast<unsigned long long>(view.Document().Rows().Count()),
                 view.Document().Rows().Width(), Milliseconds(added - start), Milliseconds(painted - added),
-                Milliseconds(painted - start), PageFaults() - faultsBefore);
+                Milliseconds(painted - start), MinorPageFaults() - faultsBefore);
     std::printf("widget: the line %s held in %.1f MB (%.3fx its size); resident memory grew %.1f MB\n", how,
                 static_cast<double>(held) / 1e6, static_cast<double>(held) / static_cast<double>(hex.size()),
                 ResidentMegabytes() - residentBefore);
@@ -194,11 +173,11 @@ void OneLongLine(const std::string& hex, bool moved)
     view.SetSelection(hex.size() / 2, 0);
     std::printf("widget: paint the middle of the long line: %.3f ms\n", PaintMilliseconds(view, 20));
     for (int key = 1; key <= 3; ++key) {
-        const long faults = PageFaults();
+        const long faults = MinorPageFaults();
         const auto typed = Clock::now();
         view.InsertText("x");
         std::printf("widget: type character %d in the middle of the long line: %.2f ms (%ld page faults)\n", key,
-                    Milliseconds(Clock::now() - typed), PageFaults() - faults);
+                    Milliseconds(Clock::now() - typed), MinorPageFaults() - faults);
     }
 }
 
