@@ -2,6 +2,7 @@
 #include "ReadyRoom.h"
 
 #include <algorithm>
+#include <chrono>
 #include <new>
 #include <utility>
 
@@ -41,9 +42,12 @@ void ReadyRoom::Prepare(std::size_t size, std::size_t reserve, std::size_t due)
         }
     }
     asked_ = size;
-    const std::size_t touched = std::min(due, ready_ + ShareBytes);
-    TouchBytes(room_, ready_, touched);
-    ready_ = std::max(ready_, touched);
+    const auto start = std::chrono::steady_clock::now();
+    while (ready_ < due && std::chrono::steady_clock::now() - start < TimeShare) {
+        const std::size_t step = std::min(due, ready_ + StepBytes);
+        TouchBytes(room_, ready_, step);
+        ready_ = step;
+    }
 }
 
 ByteString ReadyRoom::Take(std::size_t size)

@@ -2,6 +2,7 @@
 // growth and for the shown form of the delivery that ends the flood.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 
 #include "ByteString.h"
@@ -13,8 +14,8 @@
 // the way, and is shown in one delivery as 30 MB of hex. Measured with
 // bench/window_bench ticks, 10 runs: with nothing made ready, the longest
 // tick that only appended took 25 ms (median; 39 ms at worst) and the
-// delivery ticks reached 55 and 86 ms; with this policy, 4.8 ms (7.4 ms at
-// worst), and the delivery ticks 16 ms (19 ms at worst).
+// delivery ticks reached 55 and 86 ms; with this policy, 5.0 ms (6.5 ms at
+// worst), and the delivery ticks 14 ms (15.5 ms at worst).
 //
 // When memory is touched for a flood, how much, and on which tick:
 // - Each tick that takes reads off the line ends with TCom::ReadsTaken:
@@ -24,8 +25,11 @@
 //   2. the window makes ready the room for the shown form of every byte
 //      waiting (3 bytes a byte), reserving ShownGrowth times that, so that the
 //      room moves to larger room only now and then as the flood grows.
-//   Each room touches at most ShareBytes a tick (about 8 ms of fresh memory),
-//   so that no tick stalls for long; a room that lags catches up on the next.
+//   Each room is touched StepBytes (a huge page) at a time, and starts no
+//   step once TimeShare has passed in the tick: no tick stalls for long, and
+//   a room that lags (the shown form's, just moved to larger room) catches up
+//   on the next ticks, several times faster in the memory the old room gave
+//   back than in fresh memory.
 // - Nothing is prepared for texts under PreparedFrom: they cost too little.
 // - On the delivery tick the accumulator gives its growth room back (the
 //   flood has paused), and the shown form is built in the room made ready for
@@ -41,7 +45,8 @@
 namespace flood_memory {
 
 inline constexpr std::size_t PreparedFrom = std::size_t{1} << 20;
-inline constexpr std::size_t ShareBytes = std::size_t{4} << 20;
+inline constexpr std::chrono::milliseconds TimeShare{8};
+inline constexpr std::size_t StepBytes = std::size_t{2} << 20;
 inline constexpr std::size_t QueueGrowth = 2;
 inline constexpr std::size_t GrowthPace = 2 * QueueGrowth;
 inline constexpr std::size_t ShownGrowth = 2;

@@ -12,7 +12,8 @@
 
 namespace {
 
-using flood_memory::ShareBytes;
+// A queue of this size or more makes room ready to grow into.
+constexpr std::size_t LargeQueue = std::size_t{16} << 20;
 
 // Bytes that differ from their neighbours, so that a copy from the wrong place shows.
 class Pattern {
@@ -42,8 +43,12 @@ void FillPastHalf(ByteQueue& queue, Pattern& pattern, ByteString& held, std::siz
     }
 }
 
+// How full the queue is when it prepares (in quarters of its capacity), and
+// how often: from half full its room is due GrowthPace times as fast as it
+// fills, so a queue three quarters full has half its room ready.
 struct Readiness {
     const char* name;
+    int quarters;
     int prepares;
 };
 
@@ -70,12 +75,11 @@ TEST_P(GrowthTest, KeepsEveryByteInOrderAndMovesIntoTheRoomMadeReady)
     ByteQueue queue;
     Pattern pattern;
     ByteString held;
-    FillPastHalf(queue, pattern, held, 4 * ShareBytes);
+    FillPastHalf(queue, pattern, held, LargeQueue);
     const std::size_t capacity = queue.Capacity();
-    // Full to the last byte: the room it grows into is due in full.
-    const ByteString rest = pattern.Next(capacity - queue.Size());
-    queue.Append(rest.data(), rest.size());
-    held += rest;
+    const ByteString fill = pattern.Next(capacity * readiness.quarters / 4 - queue.Size());
+    queue.Append(fill.data(), fill.size());
+    held += fill;
     ASSERT_EQ(queue.Capacity(), capacity);
     for (int i = 0; i < readiness.prepares; ++i)
         queue.PrepareGrowth();
@@ -85,7 +89,7 @@ TEST_P(GrowthTest, KeepsEveryByteInOrderAndMovesIntoTheRoomMadeReady)
         EXPECT_EQ(roomSize, 0u) << "room reserved ahead where none was to be";
     } else {
         EXPECT_EQ(roomSize, 2 * capacity);
-        EXPECT_EQ(room.Ready(), std::min(readiness.prepares * ShareBytes, roomSize));
+        EXPECT_EQ(room.Ready(), roomSize * (readiness.quarters - 2) / 2);
     }
     if (front.consumed) {
         queue.Consume(held.size() / 3);
@@ -106,8 +110,8 @@ TEST_P(GrowthTest, KeepsEveryByteInOrderAndMovesIntoTheRoomMadeReady)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rooms, GrowthTest,
-                         testing::Combine(testing::Values(Readiness{"NotReady", 0}, Readiness{"PartlyReady", 1},
-                                                          Readiness{"FullyReady", 64}),
+                         testing::Combine(testing::Values(Readiness{"NotReady", 4, 0}, Readiness{"PartlyReady", 3, 64},
+                                                          Readiness{"FullyReady", 4, 64}),
                                           testing::Values(Front{"FrontKept", false}, Front{"FrontConsumed", true})),
                          RowName());
 
@@ -177,7 +181,7 @@ TEST(GrowthPaceTest, TheRoomIsReadyAsFastAsTheQueueFills)
     ByteQueue queue;
     Pattern pattern;
     ByteString held;
-    FillPastHalf(queue, pattern, held, 4 * ShareBytes);
+    FillPastHalf(queue, pattern, held, LargeQueue);
     const std::size_t capacity = queue.Capacity();
     std::size_t lastReady = 0;
     while (queue.Size() + Chunk <= capacity) {
