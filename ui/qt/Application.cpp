@@ -25,6 +25,9 @@ TApplication application;
 // and painting): an error raised there goes to the default error report, as
 // from any other handler, instead of out of the event loop, which would end
 // the program (copying a log of hundreds of megabytes can run out of memory).
+// Qt's frames between the raise and here are unwound without their cleanups
+// (Qt is built without exceptions), so this is the last resort: the program's
+// handlers are run through RunHandler where the ui layer calls them.
 class ReportingApplication : public QApplication {
 public:
     using QApplication::QApplication;

@@ -455,20 +455,27 @@ TEST_F(ControlTest, ErrorsRaisedWhileAnErrorBoxIsUpAddNoBoxOnTopOfIt)
     EXPECT_EQ(boxesSeen, 1);
 }
 
-// Qt's own event handlers call the program's (the log's keys and painting):
-// an error raised in one is reported like any handler's, and does not end
-// the program.
+// Qt's own code can raise while it handles an event (copying a huge log runs
+// out of memory): the error is reported like any handler's, and does not end
+// the program. The error is raised straight from the receiver's event(), since
+// Qt's deeper dispatch frames are unwound without their cleanups.
 TEST_F(ControlTest, ErrorInAToolkitEventHandlerIsReportedAndTheProgramGoesOn)
 {
-    class FailingWidget : public QWidget {
-    protected:
-        void keyPressEvent(QKeyEvent*) override { throw std::runtime_error("the key failed"); }
+    class FailingObject : public QObject {
+    public:
+        bool event(QEvent* event) override
+        {
+            if (event->type() == QEvent::User)
+                throw std::runtime_error("the event failed");
+            return QObject::event(event);
+        }
     };
-    FailingWidget widget;
+    FailingObject failing;
     ModalBoxCloser closer;
-    QTest::keyClick(&widget, Qt::Key_A);
+    QEvent event(QEvent::User);
+    QCoreApplication::sendEvent(&failing, &event);
     ASSERT_TRUE(closer.seen);
-    EXPECT_EQ(closer.text, "the key failed");
+    EXPECT_EQ(closer.text, "the event failed");
 }
 
 TEST_F(ControlTest, ErrorOfAnUnknownKindIsReportedToo)
