@@ -109,6 +109,24 @@ def wait_until(condition, seconds, what):
         time.sleep(POLL)
 
 
+# What a sanitizer or the C++ runtime prints when the program fails on its way out: the status alone cannot tell, as a
+# sanitizer's report ends the program with status 1, the status the display going away gives.
+FAULT_REPORTS = ("Sanitizer", "runtime error:", "terminate called")
+
+
+def check_ended(returncode, errors, status, reason):
+    """The program ended with the status (a negative one is the signal it ended by), said once on standard error why
+    (a line that starts with reason), and reported no fault."""
+    if returncode != status:
+        raise Failure(f"comline ended with status {returncode}, not {status}: {errors}")
+    said = [line for line in errors.splitlines() if line.startswith("comline:")]
+    if len(said) != 1 or not said[0].startswith(reason):
+        raise Failure(f"standard error is to say once why comline ended ({reason}...), and says: {errors}")
+    faults = [line for line in errors.splitlines() if any(report in line for report in FAULT_REPORTS)]
+    if faults:
+        raise Failure(f"comline reported a fault as it ended: {faults[0]}")
+
+
 def under_sanitizer(program):
     """True if the program was built with AddressSanitizer, which makes it slower and hungrier."""
     with open(program, "rb") as binary:

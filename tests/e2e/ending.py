@@ -51,12 +51,7 @@ def ended(session):
         terminal.process.send_signal(how)
     e2e.wait_until(lambda: terminal.process.poll() is not None, session.deadline(10), "comline to end")
 
-    errors = terminal.error_output()
-    if terminal.process.returncode != status:
-        raise e2e.Failure(f"comline ended with status {terminal.process.returncode}, not {status}: {errors}")
-    said = [line for line in errors.splitlines() if line.startswith("comline:")]
-    if len(said) != 1 or not said[0].startswith(reason):
-        raise e2e.Failure(f"standard error is to say once why comline ended ({reason}...), and says: {errors}")
+    e2e.check_ended(terminal.process.returncode, terminal.error_output(), status, reason)
     if not port_is_free(device):
         raise e2e.Failure("the port is still locked after comline ended")
 

@@ -56,9 +56,7 @@ def main():
                 raise e2e.Failure(f"comline ended at start with status {comline.returncode}: {read(err_path)}")
             compositor.kill()
             e2e.wait_until(lambda: comline.poll() is not None, 10, "comline to end")
-            said = [line for line in read(err_path).splitlines() if line.startswith("comline:")]
-            if comline.returncode != 1 or len(said) != 1 or not said[0].startswith("comline: the display went away: "):
-                raise e2e.Failure(f"comline ended with status {comline.returncode} saying: {read(err_path)}")
+            e2e.check_ended(comline.returncode, read(err_path), 1, "comline: the display went away: ")
         except e2e.Failure as failure:
             print(f"wayland_ended.py: FAILED: {failure}")
             sys.exit(1)
