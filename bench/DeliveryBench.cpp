@@ -1,10 +1,10 @@
 // Cost of delivering a large accumulator line by line and as one chunk, and of rendering binary texts.
 #include <chrono>
-#include <random>
 
 #include <benchmark/benchmark.h>
 
 #include "Com.h"
+#include "RandomBytes.h"
 #include "TrafficRendering.h"
 
 namespace {
@@ -80,10 +80,7 @@ BENCHMARK(ChunkModeDelivery)->Arg(10 << 20)->Iterations(20)->UseManualTime()->Un
 // A read's worth of binary, and a device's 10 MB that arrives as one text.
 void DisplayBinaryChunk(benchmark::State& state)
 {
-    std::mt19937 random(7);
-    ByteString chunk(static_cast<std::size_t>(state.range(0)), '\0');
-    for (char& c : chunk)
-        c = static_cast<char>(random());
+    const ByteString chunk = RandomBytes(static_cast<std::size_t>(state.range(0)), 7);
     for (auto _ : state) {
         ByteString shown;
         DisplayText(chunk, shown);

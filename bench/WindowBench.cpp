@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <string>
 
 #include <QApplication>
@@ -19,6 +18,7 @@
 #include "MainUnit.h"
 #include "ProcessUsage.h"
 #include "QtAccess.h"
+#include "RandomBytes.h"
 #include "Sequence.h"
 #include "SimDevice.h"
 
@@ -102,10 +102,7 @@ void MillionLines()
 void TenMegabyteText()
 {
     MakeWindow();
-    ByteString binary(10 * 1000 * 1000, '\0');
-    std::mt19937 random(5);
-    for (char& c : binary)
-        c = static_cast<char>(random());
+    ByteString binary = RandomBytes(10 * 1000 * 1000, 5);
     const double before = ResidentMegabytes();
     const auto start = Clock::now();
     ComLink->OnReceive(binary);
@@ -133,10 +130,7 @@ void FloodTicks()
     const std::size_t size = 10 * 1000 * 1000;
     const std::size_t perTick = 256 * 1024;
     const std::size_t perRead = 255;
-    ByteString binary(size, '\0');
-    std::mt19937 random(9);
-    for (char& c : binary)
-        c = static_cast<char>(random());
+    const ByteString binary = RandomBytes(size, 9);
     MakeWindow();
     for (const char* flood : {"first", "second"}) {
         double longestAppend = 0;

@@ -1,7 +1,6 @@
 // The serial link against a pseudo-terminal playing the device, with a Qt event loop running its timer.
 #include <chrono>
 #include <ostream>
-#include <random>
 #include <thread>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "ProcessUsage.h"
 #include "PtyDevice.h"
 #include "QtPump.h"
+#include "RandomBytes.h"
 #include "Receiver.h"
 #include "RowName.h"
 #include "ScarceMemory.h"
@@ -349,20 +349,11 @@ TEST_F(LinkTest, TenMegabytesArriveInOrderByteForByte)
     com.LineMode = false;
     ASSERT_TRUE(com.Open(5));
     com.SetBaudRate(256000);
-    ByteString sent(10 * 1024 * 1024, '\0');
-    std::mt19937 random(99);
-    for (char& c : sent)
-        c = static_cast<char>(random());
+    const ByteString sent = RandomBytes(10 * 1024 * 1024, 99);
     std::thread writer([&] { device.Write(sent); });
-    std::size_t received = 0;
-    const bool complete = PumpUntil([&] {
-        received = 0;
-        for (const ByteString& text : receiver.texts)
-            received += text.size();
-        return received >= sent.size();
-    }, 120s);
+    const bool complete = PumpUntil([&] { return receiver.Received() >= sent.size(); }, 120s);
     writer.join();
-    ASSERT_TRUE(complete) << received << " of " << sent.size() << " bytes";
+    ASSERT_TRUE(complete) << receiver.Received() << " of " << sent.size() << " bytes";
     EXPECT_TRUE(receiver.Joined() == sent) << "the bytes delivered differ from the bytes sent";
 }
 
@@ -376,10 +367,7 @@ TEST_F(LinkTest, AFloodThatOutgrowsMemoryArrivesWholeInPieces)
     constexpr std::size_t Refused = 256 * 1024;
     com.LineMode = false;
     ASSERT_TRUE(com.Open(5));
-    ByteString sent(1000 * 1000, '\0');
-    std::mt19937 random(7);
-    for (char& c : sent)
-        c = static_cast<char>(random());
+    const ByteString sent = RandomBytes(1000 * 1000, 7);
     bool complete = false;
     {
         const ScarceMemory scarce(Refused);

@@ -1,12 +1,12 @@
 // The serial link against Windows' own serial API: COM5 is the link's port, COM6 the device across a null-modem pair.
 #include <initializer_list>
-#include <random>
 
 #include <gtest/gtest.h>
 
 #include "Com.h"
 #include "MessagePump.h"
 #include "NullModemDevice.h"
+#include "RandomBytes.h"
 #include "Receiver.h"
 
 namespace {
@@ -170,19 +170,11 @@ TEST_F(WindowsLinkTest, OneMegabyteArrivesInOrderByteForByte)
 {
     com.LineMode = false;
     ASSERT_TRUE(com.Open(LinkPort));
-    ByteString sent(1024 * 1024, '\0');
-    std::mt19937 random(99);
-    for (char& c : sent)
-        c = static_cast<char>(random());
+    const ByteString sent = RandomBytes(1024 * 1024, 99);
     device.BeginWrite(sent);
-    std::size_t received = 0;
-    const bool complete = PumpUntil([&] {
-        received = 0;
-        for (const ByteString& text : receiver.texts)
-            received += text.size();
-        return received >= sent.size() && device.WriteFinished();
-    }, 300s);
-    ASSERT_TRUE(complete) << received << " of " << sent.size() << " bytes";
+    const bool complete =
+        PumpUntil([&] { return receiver.Received() >= sent.size() && device.WriteFinished(); }, 300s);
+    ASSERT_TRUE(complete) << receiver.Received() << " of " << sent.size() << " bytes";
     EXPECT_TRUE(receiver.Joined() == sent) << "the bytes delivered differ from the bytes sent";
 }
 
