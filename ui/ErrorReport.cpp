@@ -15,16 +15,21 @@ bool reporting = false;
 
 // The box itself may fail when memory runs short; the error then goes to the
 // standard error stream rather than out of the event loop.
-void ReportError(const std::exception& error)
+void ShowError(const std::exception& error)
 {
-    if (reporting)
-        return;
-    reporting = true;
     try {
         Application->ShowException(error);
     } catch (...) {
         std::fprintf(stderr, "%s: %s\n", Application->Title().c_str(), error.what());
     }
+}
+
+void ReportError(const std::exception& error)
+{
+    if (reporting)
+        return;
+    reporting = true;
+    ShowError(error);
     reporting = false;
 }
 

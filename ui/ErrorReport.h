@@ -13,6 +13,9 @@
 void ReportError(const std::exception& error);
 // An error that is no std::exception.
 void ReportUnknownError();
+// The error's message in the report's box, whatever else is up; on the
+// standard error stream when there is no memory for the box. Never raises.
+void ShowError(const std::exception& error);
 
 // Runs one handler; an error it raises goes to the report, and no exception
 // ever crosses the event loop.

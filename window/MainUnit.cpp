@@ -1,13 +1,13 @@
 // Unit MainUnit: the terminal window's handlers.
 #include "MainUnit.h"
 
-#include <cstdio>
 #include <new>
 #include <string>
 #include <utility>
 
 #include "Application.h"
 #include "Com.h"
+#include "ErrorReport.h"
 #include "SysUtils.h"
 #include "TrafficRendering.h"
 
@@ -122,13 +122,8 @@ void TMainForm::ComReceive(const ByteString& text)
 
 void TMainForm::SayNotShown(std::size_t count)
 {
-    const ByteString message = "Not enough memory to show the " + std::to_string(count) +
-                               " bytes just received from the device; they are not in the log.";
-    try {
-        Application->MessageBox(message.c_str(), Application->Title().c_str(), MB_OK);
-    } catch (...) {
-        std::fprintf(stderr, "comline: %s\n", message.c_str());
-    }
+    ShowError(Exception("Not enough memory to show the " + std::to_string(count) +
+                        " bytes just received from the device; they are not in the log."));
 }
 
 // A flood is shown in one delivery, as one line (the link delivers chunks):
