@@ -5,7 +5,7 @@
 
 // While one of these lives, every allocation through operator new of at
 // least `from` bytes fails with std::bad_alloc; smaller ones go on as usual.
-// A test program gets this by compiling ScarceMemory.cpp in, which replaces
+// A test program gets this by linking comline_scarce_memory, which replaces
 // its global operator new and delete.
 class ScarceMemory {
 public:
