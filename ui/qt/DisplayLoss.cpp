@@ -1,12 +1,14 @@
 // The display going away: found through Qt's messages and exit, ended without running anything after Qt is gone.
 #include "DisplayLoss.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <unistd.h>
 
 #include <QGuiApplication>
+#include <QThread>
 #include <qpa/qplatformnativeinterface.h>
 #include <xcb/xcb.h>
 
@@ -14,8 +16,11 @@ namespace {
 
 std::function<void()> freeForms;
 QtMessageHandler previousHandler = nullptr;
-bool loopRuns = false;
-bool displayLost = false;
+// Qt's Wayland platform reports a broken connection from its event thread
+// as well as from the GUI thread, at times both at once.
+std::atomic<bool> loopRuns = false;
+std::atomic<bool> displayLost = false;
+bool formsFreed = false;
 
 bool X11ConnectionBroken()
 {
@@ -43,19 +48,29 @@ bool DisplayConnectionBroken()
     return qGuiApp && (X11ConnectionBroken() || WaylandConnectionBroken());
 }
 
-// Qt says why before it calls exit; the forms are freed on hearing it. What
-// freeing them on a dead connection makes Qt say adds nothing.
+bool OnGuiThread()
+{
+    return QThread::currentThread() == qGuiApp->thread();
+}
+
+// Qt says why before it ends the process; whichever thread says it first has
+// it said once. The forms are freed when the GUI thread hears it, as widgets
+// may be freed on no other; heard on the event thread alone, the process ends
+// there, freeing nothing. What freeing them on a dead connection makes Qt say
+// adds nothing.
 void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (displayLost)
-        return;
     if (loopRuns && type != QtDebugMsg && type != QtInfoMsg && DisplayConnectionBroken()) {
-        displayLost = true;
-        std::fprintf(stderr, "comline: the display went away: %s\n", qPrintable(message));
-        freeForms();
+        if (!displayLost.exchange(true))
+            std::fprintf(stderr, "comline: the display went away: %s\n", qPrintable(message));
+        if (OnGuiThread() && !formsFreed) {
+            formsFreed = true;
+            freeForms();
+        }
         return;
     }
-    previousHandler(type, context, message);
+    if (!displayLost)
+        previousHandler(type, context, message);
 }
 
 // Registered after the application object, so it runs before the exit

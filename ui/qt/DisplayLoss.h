@@ -11,8 +11,9 @@
 //
 // So, from now on and while the loop runs (see LoopRuns): when Qt reports a
 // problem and the display connection is found broken, one line says so, and
-// `freeForms` runs then and there, while Qt still stands; and any exit called
-// from inside the loop ends the process at once, running no exit handler, so
-// that nothing of the program runs after Qt's state is gone.
+// `freeForms` runs then and there if the GUI thread reports it, while Qt still
+// stands; and any exit called from inside the loop ends the process at once,
+// running no exit handler, so that nothing of the program runs after Qt's
+// state is gone.
 void WatchDisplay(std::function<void()> freeForms);
 void LoopRuns(bool running);
