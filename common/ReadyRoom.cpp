@@ -59,9 +59,12 @@ ByteString ReadyRoom::Take(std::size_t size)
     return std::exchange(room_, ByteString());
 }
 
+// Assigning an empty string would keep the room: a move from a string short
+// enough to live inside its object copies the characters and leaves the
+// target's buffer where it was.
 void ReadyRoom::Drop()
 {
-    room_ = ByteString();
+    ByteString().swap(room_);
     ready_ = 0;
     asked_ = 0;
 }

@@ -68,13 +68,14 @@ void ByteQueue::JoinAside()
             bytes_.assign(aside_);
         else
             bytes_.swap(aside_);
-        aside_.clear();
+        // Cleared, aside_ would keep its room (after the swap, the queue's old one).
+        ByteString().swap(aside_);
         front_ = 0;
         return;
     }
     DropConsumed();
     bytes_.append(aside_);
-    aside_.clear();
+    ByteString().swap(aside_);
 }
 
 ByteQueue::Loan::Loan(ByteQueue& queue) : queue_(queue)

@@ -1,4 +1,4 @@
-// Memory running short, for tests: large allocations fail as when the address space runs out.
+// Memory running short, for tests: large allocations fail as when the address space runs out; and the memory held.
 #pragma once
 
 #include <cstddef>
@@ -17,3 +17,7 @@ public:
     // How many allocations have failed since this began.
     std::size_t Refused() const;
 };
+
+// The bytes that operator new has handed out and delete has not had back, as
+// the allocator sizes each block: what the program holds, whatever holds it.
+std::size_t AllocatedBytes();
