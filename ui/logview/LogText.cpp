@@ -130,7 +130,16 @@ void LogText::Erase(std::size_t first, std::size_t count)
     ShiftStarts(first, -static_cast<std::int64_t>(removed + count));
     bytes_ -= removed;
     waste_ += removed;
-    CompactIfWasteful();
+    if (records_.empty())
+        Clear();
+    else
+        CompactIfWasteful();
+}
+
+// An emptied log gives back all it held, however little of it was waste.
+void LogText::Clear()
+{
+    *this = LogText();
 }
 
 std::size_t LogText::ChunkWithRoom(std::size_t size)
@@ -175,6 +184,11 @@ void LogText::ReplaceInPlace(std::size_t line, std::size_t from, std::size_t to,
         const std::size_t size = chunk.size() - (to - from) + text.size();
         if (size > chunk.capacity())
             chunk.reserve(size + size / 8);
+        // Room a line gives up at its chunk's end stays the chunk's: counted
+        // as waste, a long line's chunk emptied by an edit goes back at the
+        // next compaction.
+        if (size < chunk.size())
+            waste_ += chunk.size() - size;
         chunk.replace(record.offset + from, to - from, text);
         return;
     }

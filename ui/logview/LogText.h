@@ -19,9 +19,10 @@ using LogColor = std::uint32_t;
 // Lines live in chunks of about a megabyte (a longer line gets a chunk of its
 // own size), so appending never moves text already held, and a line costs 20
 // bytes beside its text. A line that grows where it cannot grow in place moves
-// to the last chunk; the space it leaves is reclaimed by compacting once such
-// space outweighs half the text. Views returned by Line() hold until the next
-// change.
+// to the last chunk; the space it leaves, or gives up by shrinking, is
+// reclaimed by compacting once such space outweighs half the text, and a log
+// left with no lines gives back all it held. Views returned by Line() hold
+// until the next change.
 class LogText {
 public:
     std::size_t Count() const { return records_.size(); }
@@ -65,6 +66,7 @@ private:
     void ShiftStarts(std::size_t from, std::int64_t delta);
     void CompactIfWasteful();
     void Compact();
+    void Clear();
 
     static constexpr std::size_t NoChunk = ~std::size_t{0};
 

@@ -126,6 +126,60 @@ TEST(LogCompactingTest, GrowingAndErasedLongLinesKeepTheirText)
     }
 }
 
+// A flood shown as one long line, then deleted as a user may: the room it
+// held goes back, whichever way it goes, and only the text left is kept.
+struct GivenBackCase {
+    const char* name;
+    std::vector<std::string> around;
+    // What is selected and deleted, from the start of the long line: its text,
+    // or its text and the line break after it; or everything.
+    bool everything;
+    bool lineBreakToo;
+};
+
+void PrintTo(const GivenBackCase& c, std::ostream* out) { *out << c.name; }
+
+class LogGivenBackTest : public testing::TestWithParam<GivenBackCase> {};
+
+TEST_P(LogGivenBackTest, ALongLineDeletedGivesItsRoomBack)
+{
+    constexpr std::size_t Long = std::size_t{8} << 20;
+    const GivenBackCase& c = GetParam();
+    LogDocument document;
+    document.Add(c.around[0]);
+    document.Add(std::string(Long, 'x'));
+    document.Add(c.around[1]);
+    const std::uint64_t start = c.around[0].size() + 1;
+    if (c.everything)
+        document.SelectAll();
+    else
+        document.SetSelection(start, Long + c.lineBreakToo);
+    document.DeleteForward();
+
+    const std::size_t left = JoinedText(document).size();
+    EXPECT_LT(document.Lines().HeldBytes(), left + (std::size_t{2} << 20)) << left << " bytes of text left";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Deletions, LogGivenBackTest,
+    testing::Values(GivenBackCase{"Everything", {"AT", "after"}, true, false},
+                    GivenBackCase{"ItsTextLeavingAnEmptyLine", {"AT", "after"}, false, false},
+                    GivenBackCase{"TheLineAndItsBreak", {"AT", "after"}, false, true},
+                    GivenBackCase{"TheLastLineByItsText", {"AT", ""}, false, false}),
+    RowName());
+
+// A log of a million lines emptied keeps no room for them: neither their
+// text nor what it takes to find each one.
+TEST(LogGivenBackTest, AMillionLinesDeletedGiveTheirRoomBack)
+{
+    LogDocument document;
+    for (int line = 0; line < 1000000; ++line)
+        document.Add("line " + std::to_string(line));
+    document.SelectAll();
+    document.DeleteForward();
+    EXPECT_LT(document.Lines().HeldBytes(), 4096u);
+}
+
 // A flood's shown text is built in room made ready for it, often larger than
 // the text: the room past it goes back to the system, around whichever page
 // the text ends on, and the line must keep every byte and take typing after them.
