@@ -2,12 +2,14 @@
 #include "Application.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include <QApplication>
 #include <QMessageBox>
 
 #include "Convert.h"
 #include "DisplayLoss.h"
+#include "DrawingThreads.h"
 #include "ErrorReport.h"
 #include "QtAccess.h"
 #include "StopSignals.h"
@@ -64,6 +66,12 @@ void TApplication::Initialize()
     if (QCoreApplication::instance())
         return;
     backend_->qt = std::make_unique<ReportingApplication>(argumentCount, arguments);
+    // As Qt does when it cannot start (no display, say): a line on the
+    // standard error stream and status 1, rather than a window that may hang.
+    if (!StartDrawingThreads()) {
+        std::fprintf(stderr, "comline: could not start the threads the window draws with\n");
+        std::exit(1);
+    }
     // Only the main form's closing ends the loop (see TForm), not the
     // closing of whichever window happens to be the last.
     QApplication::setQuitOnLastWindowClosed(false);
