@@ -169,14 +169,15 @@ def run_test(body, extra_arguments=None, launcher=()):
 
 
 def print_failure(name, failure):
-    """Prints a failure and, first, any it happened while handling (a test that failed, then a process that would
-    not end when the session closed)."""
+    """Prints the first failure, then those that happened while handling it, in order (a test that failed, then a
+    process that would not end when the session closed)."""
     chain = []
     while failure is not None:
         chain.insert(0, failure)
         failure = failure.__cause__ or (None if failure.__suppress_context__ else failure.__context__)
-    for each in chain:
-        print(f"{name}: FAILED: {each if isinstance(each, Failure) else repr(each)}")
+    for number, each in enumerate(chain):
+        text = each if isinstance(each, Failure) else repr(each)
+        print(f"{name}: FAILED: {text}" if number == 0 else f"{name}: and then: {text}")
 
 
 # The DUMP sequence: word w is the splitmix64 finaliser of w plus the seed; byte i is byte i % 8 of word i // 8,
@@ -542,19 +543,32 @@ class Session:
         self.ports = os.path.join(self.workdir, "ports")
         os.mkdir(self.ports)
         self.display = Display(self.workdir)
-        self.stack.callback(self.display.close)
+        self._on_exit("ending Xvfb", self.display.close)
         self.terminal = Terminal(self.options.comline, self.display.name, self.ports, self.workdir, self.launcher)
-        self.stack.callback(self.terminal.close)
+        self._on_exit("ending comline", self.terminal.close)
         return self
 
     def __exit__(self, *exc):
-        self.stack.close()
-        return False
+        # Handed the failure that ends the session, the stack chains any failure of its own steps to it, so that
+        # the first one is reported first rather than replaced.
+        return self.stack.__exit__(*exc)
+
+    def _on_exit(self, what, step):
+        """Runs the step as the session ends; a failure in it says which step it was."""
+        def run():
+            try:
+                step()
+                return
+            except Failure as failure:
+                message = f"while {what}: {failure}"
+            raise Failure(message)
+
+        self.stack.callback(run)
 
     def device(self):
         self.devices += 1
         device = Device(self.options.sim, self.ports, self.workdir, self.devices)
-        self.stack.callback(device.terminate)
+        self._on_exit(f"ending comline-sim {self.devices}", device.terminate)
         return device
 
     def deadline(self, seconds):
