@@ -23,6 +23,10 @@ SANITIZER_CONSTANT_KIB = 768 * 1024
 
 
 BYTES_CHECK = "every byte sent is in the log, in order"
+DEVICES_CHECK = "no descriptor of a device left after a disconnect"
+GROWTH_CHECK = "descriptors after each disconnect no more than after the first"
+
+
 class Cursor:
     """How far into a device's stream the log has been matched."""
 
@@ -129,18 +133,25 @@ class Soak:
         self.connected = True
 
     def disconnect(self):
+        """Disconnects, then checks what a leak of descriptors would show: one of a device still open, or more open
+        than at the first disconnect. Not a count that each disconnect must come back to: the toolkit opens and
+        closes descriptors of its own (a thread's wake-up among them) as it goes."""
         self.record.disconnects += 1
         self.terminal.disconnect(self.record.device.slave)
         self.connected = False
-        count = len(self.terminal.descriptors())
+        devices = {record.device.slave for record in self.records}
+        held = [path for path in self.terminal.descriptors() if path in devices]
+        if held:
+            self.checks.fail(DEVICES_CHECK, f"after disconnect {sum(r.disconnects for r in self.records)}: {held}")
         if self.fd_baseline is None:
-            self.fd_baseline = count
+            self.fd_baseline = len(self.terminal.descriptors())
         try:
-            e2e.wait_until(lambda: len(self.terminal.descriptors()) == self.fd_baseline, self.deadline(10),
-                           "the descriptors to come back to their count")
+            e2e.wait_until(lambda: len(self.terminal.descriptors()) <= self.fd_baseline, self.deadline(10),
+                           "the descriptors to come down to the first disconnect's count")
         except e2e.Failure:
-            self.checks.fail("descriptors back after each disconnect",
-                             f"{len(self.terminal.descriptors())} open after a disconnect, {self.fd_baseline} before")
+            self.checks.fail(GROWTH_CHECK,
+                             f"{len(self.terminal.descriptors())} open after a disconnect, {self.fd_baseline} after "
+                             "the first")
         self.fd_counts.append(len(self.terminal.descriptors()))
 
     def toggle(self):
@@ -332,7 +343,8 @@ class Soak:
         checks.record("devices that ended cleanly sent everything", True)
         checks.record("run completed", True)
         checks.record("comline alive throughout", self.terminal.process.poll() is None)
-        checks.record("descriptors back after each disconnect", self.fd_baseline is not None)
+        checks.record(DEVICES_CHECK, self.fd_baseline is not None)
+        checks.record(GROWTH_CHECK, self.fd_baseline is not None)
         constant = SANITIZER_CONSTANT_KIB if self.terminal.sanitized else MEMORY_CONSTANT_KIB
         bound = self.rss_start + constant + MEMORY_PER_LOG_BYTE * self.largest_log // 1024
         checks.record("memory within the log's own growth", self.rss_peak <= bound,
@@ -348,7 +360,8 @@ class Soak:
         print(f"device restarts survived: {self.restarts}")
         print(f"largest log: {self.largest_log} bytes of text")
         print(f"RSS: {self.rss_start} KiB at start, peak {self.rss_peak} KiB")
-        print(f"fd count: min {min(self.fd_counts)}, max {max(self.fd_counts)}, {self.fd_baseline} when disconnected")
+        print(f"fd count: min {min(self.fd_counts)}, max {max(self.fd_counts)}, {self.fd_baseline} at the first "
+              "disconnect")
         passed = failed = 0
         for name, (ok, detail) in self.checks.results.items():
             print(f"{'PASS' if ok else 'FAIL'}: {name}{'' if ok or not detail else ': ' + detail}")
