@@ -58,14 +58,19 @@ def flood_beyond_memory(session):
         raise e2e.Failure("no box said that bytes could not be shown: the flood fitted in memory")
     # The log now holds hundreds of megabytes, more than the clipboard can take under the cap: emptied first, as a
     # user may, it shows the reply alone.
+    after_flood = terminal.rss_kib()
     terminal.disconnect(device.slave)
     terminal.clear_log()
+    # An empty log cannot be copied to see that it is empty; the keys are handled within a second.
+    time.sleep(1)
+    emptied = terminal.rss_kib()
     terminal.connect(device)
     terminal.type_line("AT")
     e2e.wait_until(lambda: device.received().endswith(b"AT\r"), 30, "the device to receive AT")
     e2e.wait_until(lambda: terminal.log_lines() == ["AT", "4F 4B 0D 0A "], 60, "AT and its OK in the log")
     terminal.check_alive()
-    print(f"{closed} boxes, one at a time")
+    print(f"{closed} boxes, one at a time; resident memory {after_flood // 1024} MiB after the flood, "
+          f"{emptied // 1024} MiB with the log emptied")
 
 
 def comline_path():
