@@ -4,6 +4,7 @@
 #include <random>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -130,7 +131,9 @@ TEST(LogCompactingTest, GrowingAndErasedLongLinesKeepTheirText)
 // held goes back, whichever way it goes, and only the text left is kept.
 struct GivenBackCase {
     const char* name;
-    std::vector<std::string> around;
+    const char* before;
+    // The line after the long one; none when the long line ends the log.
+    const char* after;
     // What is selected and deleted, from the start of the long line: its text,
     // or its text and the line break after it; or everything.
     bool everything;
@@ -146,10 +149,11 @@ TEST_P(LogGivenBackTest, ALongLineDeletedGivesItsRoomBack)
     constexpr std::size_t Long = std::size_t{8} << 20;
     const GivenBackCase& c = GetParam();
     LogDocument document;
-    document.Add(c.around[0]);
+    document.Add(c.before);
     document.Add(std::string(Long, 'x'));
-    document.Add(c.around[1]);
-    const std::uint64_t start = c.around[0].size() + 1;
+    if (c.after)
+        document.Add(c.after);
+    const std::uint64_t start = std::string_view(c.before).size() + 1;
     if (c.everything)
         document.SelectAll();
     else
@@ -162,10 +166,11 @@ TEST_P(LogGivenBackTest, ALongLineDeletedGivesItsRoomBack)
 
 INSTANTIATE_TEST_SUITE_P(
     Deletions, LogGivenBackTest,
-    testing::Values(GivenBackCase{"Everything", {"AT", "after"}, true, false},
-                    GivenBackCase{"ItsTextLeavingAnEmptyLine", {"AT", "after"}, false, false},
-                    GivenBackCase{"TheLineAndItsBreak", {"AT", "after"}, false, true},
-                    GivenBackCase{"TheLastLineByItsText", {"AT", ""}, false, false}),
+    testing::Values(GivenBackCase{"Everything", "AT", "after", true, false},
+                    GivenBackCase{"EverythingEndingWithIt", "FLOOD 10", nullptr, true, false},
+                    GivenBackCase{"ItsTextLeavingAnEmptyLine", "AT", "after", false, false},
+                    GivenBackCase{"TheLineAndItsBreak", "AT", "after", false, true},
+                    GivenBackCase{"ItsTextEndingTheLog", "AT", nullptr, false, false}),
     RowName());
 
 // A log of a million lines emptied keeps no room for them: neither their
