@@ -10,6 +10,9 @@ import comline_e2e as e2e
 # itself and its libraries are in place (about 400 MB).
 ADDRESS_SPACE = 1_500_000_000
 FLOOD_SECONDS = 10
+# On a busy machine a flood brought 14 MB/s (measured), so that it took three 10 s floods to use up the memory
+# left; thirty leave room for a machine ten times slower.
+MAX_FLOODS = 30
 
 
 def boxes(terminal):
@@ -30,16 +33,13 @@ def close(terminal, box):
     e2e.wait_until(lambda: box not in boxes(terminal), 30, "the box to close")
 
 
-def flood_beyond_memory(session):
-    """Connect, flood for several times the memory left, close each box as it comes, then connect again and AT."""
-    terminal = session.terminal
-    device = session.device()
-    terminal.connect(device)
+def flood_once(terminal, device):
+    """One flood, its boxes closed as they come; returns how many came, once the device has ended its flood and the
+    terminal has read all of it, and no box is up."""
     terminal.type_line(f"FLOOD {FLOOD_SECONDS}")
     closed = 0
     deadline = time.monotonic() + FLOOD_SECONDS + 120
     last_sent, still_since = -1, time.monotonic()
-    # Until the device has ended its flood and the terminal has read all of it, and no box is up.
     while time.monotonic() - still_since < 2:
         if time.monotonic() > deadline:
             raise e2e.Failure("the flood did not end, or its boxes did not stop coming")
@@ -54,8 +54,22 @@ def flood_beyond_memory(session):
         if up or sent != last_sent or device.queued():
             last_sent, still_since = sent, time.monotonic()
         time.sleep(e2e.POLL)
-    if not closed:
-        raise e2e.Failure("no box said that bytes could not be shown: the flood fitted in memory")
+    return closed
+
+
+def flood_beyond_memory(session):
+    """Connect, flood until memory runs out, close each box as it comes, then connect again and AT."""
+    terminal = session.terminal
+    device = session.device()
+    terminal.connect(device)
+    # How much a flood brings depends on how fast the machine is: the log keeps every flood, so floods follow one
+    # another until the memory left is used up.
+    closed = floods = 0
+    while not closed:
+        if floods == MAX_FLOODS:
+            raise e2e.Failure(f"no box said that bytes could not be shown: {floods} floods fitted in memory")
+        closed = flood_once(terminal, device)
+        floods += 1
     # The log now holds hundreds of megabytes, more than the clipboard can take under the cap: emptied first, as a
     # user may, it shows the reply alone.
     after_flood = terminal.rss_kib()
@@ -69,8 +83,8 @@ def flood_beyond_memory(session):
     e2e.wait_until(lambda: device.received().endswith(b"AT\r"), 30, "the device to receive AT")
     e2e.wait_until(lambda: terminal.log_lines() == ["AT", "4F 4B 0D 0A "], 60, "AT and its OK in the log")
     terminal.check_alive()
-    print(f"{closed} boxes, one at a time; resident memory {after_flood // 1024} MiB after the flood, "
-          f"{emptied // 1024} MiB with the log emptied")
+    print(f"{closed} boxes, one at a time, in flood {floods}; resident memory {after_flood // 1024} MiB after the "
+          f"floods, {emptied // 1024} MiB with the log emptied")
 
 
 def comline_path():
