@@ -63,15 +63,18 @@ void ApplyFlowControl(termios& settings, const DCB& dcb)
 
 }
 
-DWORD MakeLineRaw(int fd)
+DWORD MakeLineRaw(int fd, bool& wasCooked)
 {
     termios settings{};
     if (os::Tcgetattr(fd, &settings) == -1)
         return WindowsError(errno);
-    settings.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IUCLC | IXON | IXOFF | IXANY |
-                          IMAXBEL | INPCK);
+    constexpr tcflag_t CookingInput = IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IUCLC | IXON |
+                                      IXOFF | IXANY | IMAXBEL | INPCK;
+    constexpr tcflag_t Echoing = ECHO | ECHOE | ECHOK | ECHONL | ECHOCTL | ECHOKE | ICANON | ISIG | IEXTEN;
+    wasCooked = (settings.c_iflag & CookingInput) != 0 || (settings.c_lflag & Echoing) != 0;
+    settings.c_iflag &= ~CookingInput;
     settings.c_oflag &= ~(OPOST | ONLCR | OCRNL | ONOCR | ONLRET);
-    settings.c_lflag &= ~(ECHO | ECHOE | ECHOK | ECHONL | ECHOCTL | ECHOKE | ICANON | ISIG | IEXTEN);
+    settings.c_lflag &= ~Echoing;
     settings.c_cflag |= CLOCAL | CREAD;
     settings.c_cc[VMIN] = 0;
     settings.c_cc[VTIME] = 0;

@@ -9,8 +9,9 @@ namespace serial {
 
 // Makes the line raw as a Windows port is: every byte passes both ways unchanged, nothing
 // echoed, translated or turned into a signal; reads time themselves (VMIN and VTIME 0).
-// Keeps the data format and flow control the driver has. ERROR_SUCCESS or the error.
-DWORD MakeLineRaw(int fd);
+// Keeps the data format and flow control the driver has. ERROR_SUCCESS or the error; wasCooked
+// tells whether the line echoed, translated or held back anything until then.
+DWORD MakeLineRaw(int fd, bool& wasCooked);
 
 // Whether SetCommState may apply the DCB: a rate, 5 to 8 data bits, a known parity and stop
 // bits, in a combination Windows allows.

@@ -102,6 +102,8 @@ private:
     // queue is empty.
     void DeviceGone(DWORD error);
     void WakeDriver();
+    // Purges the output still to be sent, gives up the exclusive hold and closes the device.
+    void ReleaseDevice();
 
     // PortDriver.cpp: the thread that completes outstanding operations.
     void Drive();

@@ -7,8 +7,95 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <csignal>
+#include <mutex>
+#include <pthread.h>
+#include <sys/ioctl.h>
+#include <system_error>
+#include <termios.h>
 
 namespace serial {
+
+namespace {
+
+// Output that has not moved for this long is held back (by flow control, or a device that does
+// not read), and output is not waited for longer than the whole bound, whatever the rate.
+constexpr auto DrainStall = std::chrono::milliseconds(50);
+constexpr auto DrainBound = std::chrono::milliseconds(500);
+constexpr auto DrainPoll = std::chrono::milliseconds(2);
+
+int OutputQueued(int fd)
+{
+    int queued = 0;
+    return os::Ioctl(fd, TIOCOUTQ, &queued) == -1 ? 0 : queued;
+}
+
+void AwaitOutputDraining(int fd)
+{
+    const auto start = Clock::now();
+    auto movedAt = start;
+    for (int queued = OutputQueued(fd); queued > 0; ) {
+        const auto now = Clock::now();
+        if (now - movedAt >= DrainStall || now - start >= DrainBound)
+            return;
+        std::this_thread::sleep_for(DrainPoll);
+        const int left = OutputQueued(fd);
+        if (left < queued)
+            movedAt = Clock::now();
+        queued = left;
+    }
+}
+
+// A purge does not reach output a driver has already handed on: cdc_acm's write requests to a
+// device that does not read stay in flight, and close() waits up to closing_wait for them. That
+// wait ends early on a signal, and the close then goes on and cancels them. So the descriptor is
+// closed on a thread of its own, which is interrupted (SIGURG, ignored by default and by this
+// handler alike) for as long as the close waits. Without a thread, the close waits.
+constexpr auto CloseWait = std::chrono::milliseconds(50);
+
+void Interrupted(int) {}
+
+void CatchInterruptions()
+{
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        struct sigaction action {};
+        action.sa_handler = Interrupted;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGURG, &action, nullptr);
+    });
+}
+
+void CloseWithoutWaiting(int fd)
+{
+    CatchInterruptions();
+    std::mutex mutex;
+    std::condition_variable closed;
+    bool done = false;
+    std::thread closer;
+    try {
+        closer = os::StartThread([&] {
+            sigset_t interruption;
+            sigemptyset(&interruption);
+            sigaddset(&interruption, SIGURG);
+            pthread_sigmask(SIG_UNBLOCK, &interruption, nullptr);
+            os::Close(fd);
+            std::lock_guard lock(mutex);
+            done = true;
+            closed.notify_one();
+        });
+    } catch (const std::system_error&) {
+        os::Close(fd);
+        return;
+    }
+    std::unique_lock lock(mutex);
+    while (!closed.wait_for(lock, CloseWait, [&] { return done; }))
+        pthread_kill(closer.native_handle(), SIGURG);
+    lock.unlock();
+    closer.join();
+}
+
+}
 
 Port::Port(int device, int wake) : deviceFd(device), wakeFd(wake), driver(os::StartThread([this] { Drive(); })) {}
 
@@ -29,7 +116,23 @@ void Port::Close()
     WakeDriver();
     driver.join();
     os::Close(wakeFd);
-    os::Close(deviceFd);
+    ReleaseDevice();
+}
+
+// A tty's close waits for its output to drain, up to the driver's closing_wait (30 s by
+// default): with flow control holding the output back, Disconnect would freeze the window that
+// long. Windows purges a port's pending writes when its handle closes, but a write it completed
+// has gone to the hardware; here a completed write's bytes may still wait in the driver. So what
+// still drains is let go on, as long as it keeps going, and the rest is purged. And a tty that
+// outlives this handle (a pseudo-terminal whose other side is still open) would go on refusing
+// opens if its exclusive hold were left set. A device that has gone fails every call, which
+// changes nothing.
+void Port::ReleaseDevice()
+{
+    AwaitOutputDraining(deviceFd);
+    os::Ioctl(deviceFd, TCFLSH, reinterpret_cast<void*>(std::uintptr_t{TCOFLUSH}));
+    os::Ioctl(deviceFd, TIOCNXCL, nullptr);
+    CloseWithoutWaiting(deviceFd);
 }
 
 void Port::WakeDriver()

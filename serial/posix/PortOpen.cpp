@@ -6,12 +6,15 @@
 #include "SystemCalls.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <exception>
 #include <new>
 #include <fcntl.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <termios.h>
 
 namespace serial {
 
@@ -27,13 +30,41 @@ DWORD CheckIsDevice(const std::string& devicePath)
     return S_ISCHR(status.st_mode) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
 }
 
-// A COM port on Windows is never shared. flock keeps out every other handle, root's included,
-// which TIOCEXCL does not.
-DWORD TakeDevice(int fd)
+// A COM port on Windows is never shared. flock keeps out every other handle, root's included, of
+// a program that asks for it, and comes first, so that a port another program holds keeps its
+// settings.
+DWORD LockDevice(int fd)
 {
-    if (os::Flock(fd, LOCK_EX | LOCK_NB) == -1)
+    return os::Flock(fd, LOCK_EX | LOCK_NB) == -1 ? WindowsError(errno) : ERROR_SUCCESS;
+}
+
+// TIOCEXCL makes the kernel refuse every later open of the tty (EBUSY), except root's.
+//
+// A device node opened for the first time (after boot or a replug) starts from the driver's
+// defaults: until the line is raw, what arrives is echoed back to the device and may be altered
+// (CR to LF, erase characters, XON and XOFF taken out). So the line is made raw at once, and a
+// line that was not raw is then purged both ways: the echoes the driver has not sent yet, and
+// what came in under the defaults while the port was opening, as a Windows driver takes in
+// nothing before its port is open. A line left raw (by this layer's last handle on a tty that
+// lived on) holds bytes as the device sent them, which the new handle reads.
+DWORD SetUpDevice(int fd)
+{
+    if (os::Ioctl(fd, TIOCEXCL, nullptr) == -1)
         return WindowsError(errno);
-    return MakeLineRaw(fd);
+    bool wasCooked = false;
+    if (const DWORD error = MakeLineRaw(fd, wasCooked); error != ERROR_SUCCESS)
+        return error;
+    if (wasCooked && os::Ioctl(fd, TCFLSH, reinterpret_cast<void*>(std::uintptr_t{TCIOFLUSH})) == -1)
+        return WindowsError(errno);
+    return ERROR_SUCCESS;
+}
+
+// A tty that outlives this descriptor (a pseudo-terminal whose other side stays open) would go on
+// refusing opens if its exclusive hold were left set.
+void GiveUpDevice(int fd)
+{
+    os::Ioctl(fd, TIOCNXCL, nullptr);
+    os::Close(fd);
 }
 
 }
@@ -45,12 +76,16 @@ std::variant<std::shared_ptr<Port>, DWORD> Port::Open(const std::string& deviceP
     const int device = os::Open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (device == -1)
         return WindowsError(errno);
-    DWORD error = TakeDevice(device);
+    if (const DWORD error = LockDevice(device); error != ERROR_SUCCESS) {
+        os::Close(device);
+        return error;
+    }
+    DWORD error = SetUpDevice(device);
     const int wake = error == ERROR_SUCCESS ? os::Eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC) : -1;
     if (error == ERROR_SUCCESS && wake == -1)
         error = WindowsError(errno);
     if (error != ERROR_SUCCESS) {
-        os::Close(device);
+        GiveUpDevice(device);
         return error;
     }
     try {
@@ -58,7 +93,7 @@ std::variant<std::shared_ptr<Port>, DWORD> Port::Open(const std::string& deviceP
     } catch (const std::exception&) {
         // No thread for the port, or no memory: closing the descriptors releases the lock too.
         os::Close(wake);
-        os::Close(device);
+        GiveUpDevice(device);
         return ERROR_NOT_ENOUGH_MEMORY;
     }
 }

@@ -3,8 +3,14 @@
 #include "PtyDevice.h"
 #include "RowName.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -19,6 +25,37 @@ TEST(ExclusiveOpen, RefusesASecondHandleUntilTheFirstIsClosed)
     const HANDLE again = OpenPort(device.PortName());
     EXPECT_NE(again, INVALID_HANDLE_VALUE);
     CloseHandle(again);
+}
+
+// How another program's open of the device ends: 0 if it opened it, else its errno. Root passes
+// the kernel's exclusive hold, so the other program runs without root's rights, as a user's does.
+int OpenByAnotherProgram(const std::string& path)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(254);
+        const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        _exit(fd == -1 ? errno : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Not only a handle that asks for the lock is kept out: the kernel refuses any other program's
+// open while the port is held, and takes them again once it is closed, though the device lives on.
+TEST(ExclusiveOpen, AnotherProgramCannotOpenTheDeviceWhileThePortIsHeld)
+{
+    PtyDevice device;
+    const std::string slave = ttyname(device.SlaveFd());
+    ASSERT_EQ(chmod(slave.c_str(), 0666), 0);
+    ASSERT_EQ(OpenByAnotherProgram(slave), 0) << "the device cannot be opened at all: the test would show nothing";
+    const HANDLE port = OpenPort(device.PortName());
+    ASSERT_NE(port, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(OpenByAnotherProgram(slave), EBUSY);
+    ASSERT_TRUE(CloseHandle(port));
+    EXPECT_EQ(OpenByAnotherProgram(slave), 0);
 }
 
 // One row per call that takes a port handle; each must fail cleanly on a handle that is none.

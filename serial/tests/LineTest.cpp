@@ -76,6 +76,26 @@ TEST(NewPty, StartsCooked)
     EXPECT_TRUE(settings.c_oflag & ONLCR);
 }
 
+// What came while the line was still as a new device node starts is purged: taken in cooked (CR
+// made LF, a line held back until its end, erase characters applied), it may be altered. What
+// comes once the port is open passes unchanged.
+class CookedLine : public Line {
+protected:
+    void SetUp() override
+    {
+        device.Write("A\rB");
+        Line::SetUp();
+    }
+};
+
+TEST_F(CookedLine, WhatCameBeforeTheLineWasRawIsPurged)
+{
+    COMMTIMEOUTS timeouts{5, 0, 0, 0, 0};
+    SetCommTimeouts(port, &timeouts);
+    device.Write("C\r");
+    EXPECT_EQ(ReadPort(2), "C\r");
+}
+
 TEST_F(Line, PassesEveryByteValueFromTheDeviceUnchanged)
 {
     COMMTIMEOUTS timeouts{5, 0, 0, 0, 0};
