@@ -13,6 +13,7 @@
 #include "PtyDevice.h"
 #include "QtPump.h"
 #include "Receiver.h"
+#include "RandomBytes.h"
 #include "RowName.h"
 
 namespace {
@@ -102,14 +103,6 @@ void PrintTo(const ChosenRate& chosen, std::ostream* out)
 }
 
 const ChosenRate ChosenRates[] = {{"At9600", 9600, B9600}, {"At115200", 115200, B115200}};
-
-ByteString EveryByteValue()
-{
-    ByteString bytes;
-    for (int value = 0; value < 256; ++value)
-        bytes.push_back(static_cast<char>(value));
-    return bytes;
-}
 
 class LeftLine : public testing::TestWithParam<std::tuple<LeftState, ChosenRate>> {
 protected:

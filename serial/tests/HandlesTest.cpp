@@ -1,14 +1,13 @@
 // Handles: an exclusive open, events, and calls on handles that are not open ports.
+#include "AnotherProgram.h"
 #include "OpenPort.h"
 #include "PtyDevice.h"
 #include "RowName.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -25,22 +24,6 @@ TEST(ExclusiveOpen, RefusesASecondHandleUntilTheFirstIsClosed)
     const HANDLE again = OpenPort(device.PortName());
     EXPECT_NE(again, INVALID_HANDLE_VALUE);
     CloseHandle(again);
-}
-
-// How another program's open of the device ends: 0 if it opened it, else its errno. Root passes
-// the kernel's exclusive hold, so the other program runs without root's rights, as a user's does.
-int OpenByAnotherProgram(const std::string& path)
-{
-    const pid_t child = fork();
-    if (child == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(254);
-        const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        _exit(fd == -1 ? errno : 0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // Not only a handle that asks for the lock is kept out: the kernel refuses any other program's

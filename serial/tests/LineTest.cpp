@@ -2,6 +2,7 @@
 #include "LineSettings.h"
 #include "OpenPort.h"
 #include "PtyDevice.h"
+#include "RandomBytes.h"
 #include "RowName.h"
 
 #include <gtest/gtest.h>
@@ -57,14 +58,6 @@ protected:
     PtyDevice device;
     HANDLE port = INVALID_HANDLE_VALUE;
 };
-
-std::string EveryByteValue()
-{
-    std::string bytes;
-    for (int value = 0; value < 256; ++value)
-        bytes.push_back(static_cast<char>(value));
-    return bytes;
-}
 
 TEST(NewPty, StartsCooked)
 {

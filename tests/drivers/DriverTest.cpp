@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "AnotherProgram.h"
 #include "OpenPort.h"
 #include "RandomBytes.h"
 #include "RowName.h"
@@ -197,14 +198,6 @@ protected:
     HANDLE port = INVALID_HANDLE_VALUE;
 };
 
-std::string EveryByteValue()
-{
-    std::string bytes;
-    for (int value = 0; value < 256; ++value)
-        bytes.push_back(static_cast<char>(value));
-    return bytes;
-}
-
 TEST_P(DriverTest, PassesEveryByteValueBothWaysAndAFloodWhole)
 {
     OpenAt(115200);
@@ -271,22 +264,6 @@ TEST_P(DriverTest, NothingIsEchoedWhenAFreshLineOpensUnderTraffic)
     const std::string echoed = far->Drain();
     std::printf("%s: %zu bytes echoed at open\n", GetParam().name, echoed.size());
     EXPECT_EQ(echoed, "");
-}
-
-// How another program's open of the device ends: 0 if it opened it, else its errno. Root passes the
-// kernel's exclusive hold, so the other program runs without root's rights, as a user's does.
-int OpenByAnotherProgram(const std::string& path)
-{
-    const pid_t child = fork();
-    if (child == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(254);
-        const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        _exit(fd == -1 ? errno : 0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 TEST_P(DriverTest, AnotherProgramCannotOpenThePortWhileItIsHeld)

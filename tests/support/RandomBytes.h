@@ -14,3 +14,12 @@ inline ByteString RandomBytes(std::size_t count, unsigned seed)
         c = static_cast<char>(random());
     return bytes;
 }
+
+// The 256 byte values, 0 to 255 in order.
+inline ByteString EveryByteValue()
+{
+    ByteString bytes;
+    for (int value = 0; value < 256; ++value)
+        bytes.push_back(static_cast<char>(value));
+    return bytes;
+}
