@@ -6,6 +6,8 @@
 #include "SystemCalls.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <sys/ioctl.h>
 
 namespace serial {
 
@@ -61,6 +63,13 @@ void ApplyFlowControl(termios& settings, const DCB& dcb)
     settings.c_cc[VSTOP] = static_cast<cc_t>(dcb.XoffChar);
 }
 
+}
+
+// TCFLSH takes its queue selector as the argument itself, not through a pointer.
+DWORD PurgeLine(int fd, int queues)
+{
+    const auto selector = static_cast<std::uintptr_t>(queues);
+    return os::Ioctl(fd, TCFLSH, reinterpret_cast<void*>(selector)) == -1 ? WindowsError(errno) : ERROR_SUCCESS;
 }
 
 DWORD MakeLineRaw(int fd, bool& wasCooked)

@@ -13,6 +13,9 @@ namespace serial {
 // tells whether the line echoed, translated or held back anything until then.
 DWORD MakeLineRaw(int fd, bool& wasCooked);
 
+// Discards what the tty holds: TCIFLUSH, TCOFLUSH or TCIOFLUSH. ERROR_SUCCESS or the error.
+DWORD PurgeLine(int fd, int queues);
+
 // Whether SetCommState may apply the DCB: a rate, 5 to 8 data bits, a known parity and stop
 // bits, in a combination Windows allows.
 bool IsValidDcb(const DCB& dcb);

@@ -2,6 +2,7 @@
 #include "Port.h"
 
 #include "ErrorCodes.h"
+#include "LineSettings.h"
 #include "SystemCalls.h"
 
 #include <algorithm>
@@ -130,7 +131,7 @@ void Port::Close()
 void Port::ReleaseDevice()
 {
     AwaitOutputDraining(deviceFd);
-    os::Ioctl(deviceFd, TCFLSH, reinterpret_cast<void*>(std::uintptr_t{TCOFLUSH}));
+    PurgeLine(deviceFd, TCOFLUSH);
     os::Ioctl(deviceFd, TIOCNXCL, nullptr);
     CloseWithoutWaiting(deviceFd);
 }

@@ -6,7 +6,6 @@
 #include "SystemCalls.h"
 
 #include <cerrno>
-#include <cstdint>
 #include <exception>
 #include <new>
 #include <fcntl.h>
@@ -54,9 +53,7 @@ DWORD SetUpDevice(int fd)
     bool wasCooked = false;
     if (const DWORD error = MakeLineRaw(fd, wasCooked); error != ERROR_SUCCESS)
         return error;
-    if (wasCooked && os::Ioctl(fd, TCFLSH, reinterpret_cast<void*>(std::uintptr_t{TCIOFLUSH})) == -1)
-        return WindowsError(errno);
-    return ERROR_SUCCESS;
+    return wasCooked ? PurgeLine(fd, TCIOFLUSH) : ERROR_SUCCESS;
 }
 
 // A tty that outlives this descriptor (a pseudo-terminal whose other side stays open) would go on
