@@ -18,13 +18,6 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import comline_e2e as e2e  # noqa: E402
 
 COUNT = 10_000_000
-TICKS_PER_SECOND = os.sysconf("SC_CLK_TCK")
-
-
-def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as stat:
-        fields = stat.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / TICKS_PER_SECOND
 
 
 def flood(terminal, device, already_read):
@@ -91,9 +84,9 @@ def measure(session):
     terminal.connect(device)
     pid = terminal.process.pid
 
-    cpu_before = cpu_seconds(pid)
+    cpu_before = e2e.cpu_seconds(pid)
     off_the_line = flood(terminal, device, 0)
-    cpu = cpu_seconds(pid) - cpu_before
+    cpu = e2e.cpu_seconds(pid) - cpu_before
 
     # The input line still holds the DUMP line; copying it makes the window the clipboard's owner.
     terminal.click(e2e.INPUT_LINE)

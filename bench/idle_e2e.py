@@ -13,14 +13,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 import comline_e2e as e2e  # noqa: E402
 
-TICKS_PER_SECOND = os.sysconf("SC_CLK_TCK")
 SETTLING_SECONDS = 2
-
-
-def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as stat:
-        fields = stat.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / TICKS_PER_SECOND
 
 
 def extra_arguments(parser):
@@ -35,10 +28,10 @@ def measure(session):
     time.sleep(SETTLING_SECONDS)
     pid = terminal.process.pid
     seconds = session.options.seconds
-    cpu_before = cpu_seconds(pid)
+    cpu_before = e2e.cpu_seconds(pid)
     started = time.monotonic()
     time.sleep(seconds)
-    cpu = cpu_seconds(pid) - cpu_before
+    cpu = e2e.cpu_seconds(pid) - cpu_before
     elapsed = time.monotonic() - started
     terminal.check_alive()
     load = " ".join(f"{value:.2f}" for value in os.getloadavg())

@@ -127,6 +127,16 @@ def check_ended(returncode, errors, status, reason):
         raise Failure(f"comline reported a fault as it ended: {faults[0]}")
 
 
+TICKS_PER_SECOND = os.sysconf("SC_CLK_TCK")
+
+
+def cpu_seconds(pid):
+    """The CPU time a process has used so far, user and system, from /proc."""
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / TICKS_PER_SECOND
+
+
 def under_sanitizer(program):
     """True if the program was built with AddressSanitizer, which makes it slower and hungrier."""
     with open(program, "rb") as binary:
@@ -405,6 +415,12 @@ class Terminal:
     def check_alive(self):
         if self.process.poll() is not None:
             raise Failure(f"comline ended with status {self.process.returncode}: {self.error_output()}")
+
+    def boxes(self):
+        """comline's windows on screen besides the main one: the boxes it shows."""
+        found = run_tool(["xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid)], self.env(),
+                         capture_output=True, text=True).stdout.split()
+        return [window for window in found if window != self.window]
 
     def error_output(self):
         with open(self.err_path, errors="replace") as err:
