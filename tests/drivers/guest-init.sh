@@ -33,7 +33,25 @@ mount_filesystems() {
     mount -t 9p -o trans=virtio,version=9p2000.L,msize=262144 out "$shared" || fail "cannot mount the shared folder"
 }
 
-# wait_for_node SECONDS PATH: nothing like udev runs, but devtmpfs makes a node as soon as its driver registers it.
+# udev runs as on a user's system: it makes the /dev/serial/by-id links, which follow an adapter that is
+# unplugged and comes back under another name. devtmpfs makes the nodes themselves.
+start_udev() {
+    /lib/systemd/systemd-udevd --daemon || fail "cannot start udev"
+    udevadm trigger --action=add
+    udevadm settle --timeout=60 || fail "udev did not settle"
+}
+
+# by_id NODE: the node's link under /dev/serial/by-id, once udev has made it.
+by_id() {
+    local link deadline=$((SECONDS + 60))
+    until link=$(udevadm info --query=symlink "/dev/$1" 2> /dev/null | tr ' ' '\n' | grep '^serial/by-id/'); do
+        [ "$SECONDS" -lt "$deadline" ] || fail "udev made no /dev/serial/by-id link for $1 within 60 s"
+        sleep 0.1
+    done
+    echo "/dev/$link"
+}
+
+# wait_for_node SECONDS PATH: devtmpfs makes a node as soon as its driver registers it.
 wait_for_node() {
     local deadline=$((SECONDS + $1))
     until [ -e "$2" ]; do
@@ -86,13 +104,14 @@ make_far_ends_raw() {
     stty raw -echo <&7 && stty raw -echo <&8 && stty -F "/dev/$acm_far" raw -echo || fail "cannot make the far ends raw"
 }
 
+# The USB adapters are named by their by-id links, so that the names still hold after a replug.
 name_nodes() {
     mkdir -p "$names"
     ln -s ../ttyS1 "$names/8250"
     ln -s ../hvc0 "$names/8250-far"
-    ln -s ../ttyUSB0 "$names/ftdi"
+    ln -s "$(by_id ttyUSB0)" "$names/ftdi"
     ln -s ../hvc1 "$names/ftdi-far"
-    ln -s ../ttyACM0 "$names/acm"
+    ln -s "$(by_id ttyACM0)" "$names/acm"
     ln -s "../$acm_far" "$names/acm-far"
 }
 
@@ -111,6 +130,7 @@ run_command() {
 }
 
 mount_filesystems
+start_udev
 start_far_ends
 check_8250
 start_ftdi
