@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -117,6 +119,14 @@ private:
     int fd_;
 };
 
+// The UARTs' counters (rx, overruns "oe", framing errors "fe"...), where a lost byte would be counted
+// if the 8250 driver lost it.
+std::string UartCounters()
+{
+    std::ifstream file("/proc/tty/driver/serial");
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
 class DriverTest : public testing::TestWithParam<Driver> {
 protected:
     void SetUp() override
@@ -130,14 +140,29 @@ protected:
         ports = directory;
         ASSERT_EQ(symlink(device.c_str(), (ports + "/COM5").c_str()), 0);
         setenv("COMLINE_PORTS", ports.c_str(), 1);
+        // Each test leaves the line as it found it: the tty keeps its settings from one open to the next,
+        // and flow control left on would hold back what the window's checks send after these tests.
+        const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ASSERT_NE(fd, -1) << device;
+        const bool read = tcgetattr(fd, &found) == 0;
+        close(fd);
+        ASSERT_TRUE(read);
+        foundRead = true;
         far = std::make_unique<FarEnd>(farPath);
         ASSERT_TRUE(far->IsOpen()) << farPath;
+        // What an earlier test sent may still be on its way, held outside the guest by QEMU: a flush
+        // here cannot reach it.
+        far->Drain();
     }
 
     void TearDown() override
     {
         if (port != INVALID_HANDLE_VALUE)
             CloseHandle(port);
+        if (const int fd = foundRead ? open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK) : -1; fd != -1) {
+            tcsetattr(fd, TCSANOW, &found);
+            close(fd);
+        }
         far.reset();
         if (!ports.empty()) {
             unlink((ports + "/COM5").c_str());
@@ -192,6 +217,8 @@ protected:
     }
 
     std::string device;
+    termios found{};
+    bool foundRead = false;
     std::string farPath;
     std::string ports;
     std::unique_ptr<FarEnd> far;
@@ -210,7 +237,7 @@ TEST_P(DriverTest, PassesEveryByteValueBothWaysAndAFloodWhole)
     std::thread sender([&] { far->WritePaced(flood, GetParam().pace); });
     const std::string got = ReadPort(flood.size());
     sender.join();
-    EXPECT_EQ(got.size(), flood.size());
+    EXPECT_EQ(got.size(), flood.size()) << UartCounters();
     EXPECT_TRUE(got == flood) << "the flood arrived changed";
 }
 
@@ -263,7 +290,7 @@ TEST_P(DriverTest, NothingIsEchoedWhenAFreshLineOpensUnderTraffic)
     sender.join();
     const std::string echoed = far->Drain();
     std::printf("%s: %zu bytes echoed at open\n", GetParam().name, echoed.size());
-    EXPECT_EQ(echoed, "");
+    EXPECT_EQ(echoed.size(), 0u) << "the first of them: " << echoed.substr(0, 64);
 }
 
 TEST_P(DriverTest, AnotherProgramCannotOpenThePortWhileItIsHeld)
