@@ -11,7 +11,6 @@ Usage: python3 bench/flood_e2e.py --comline build/main/comline --sim build/main/
 import os
 import statistics
 import sys
-import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
@@ -33,34 +32,19 @@ def flood(terminal, device, already_read):
     return seconds
 
 
-class ClipboardProbe:
+class ClipboardProbe(e2e.Repeating):
     """Asks the window for the clipboard it owns, over and over, and keeps how long each answer took."""
 
     def __init__(self, terminal):
+        super().__init__(lambda: self.waits.append(self.ask()), 0.005)
         self.terminal = terminal
         self.waits = []
-        self.stopping = threading.Event()
-        self.thread = threading.Thread(target=self._run)
 
     def ask(self):
         started = time.monotonic()
         if self.terminal.clipboard() is None:
             raise e2e.Failure("the window did not answer for the clipboard")
         return time.monotonic() - started
-
-    def _run(self):
-        while not self.stopping.is_set():
-            self.waits.append(self.ask())
-            time.sleep(0.005)
-
-    def __enter__(self):
-        self.thread.start()
-        return self
-
-    def __exit__(self, *exc):
-        self.stopping.set()
-        self.thread.join()
-        return False
 
 
 def received_floods(lines):

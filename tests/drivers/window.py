@@ -6,10 +6,10 @@ check, on Xvfb in the guest, with COM5 mapped to the device and the script playi
 Prints a line for each check and exits 1 if any failed.
 """
 import argparse
+import contextlib
 import os
 import random
 import sys
-import threading
 import time
 
 here = os.path.dirname(os.path.abspath(__file__))
@@ -83,32 +83,20 @@ class Usb:
             self._write(self.udc_file, self.udc)
 
 
-class Streaming:
+class Streaming(e2e.Repeating):
     """The device sends without a pause while the block lasts, in a thread; what it writes into a line that has
     gone is dropped."""
 
     def __init__(self, line, data):
+        super().__init__(self._send, 0.002)
         self.line = line
         self.data = data
-        self.stopping = threading.Event()
-        self.thread = threading.Thread(target=self._run)
 
-    def _run(self):
-        while not self.stopping.is_set():
-            try:
-                os.write(self.line.far, self.data)
-            except OSError:
-                pass
-            time.sleep(0.002)
-
-    def __enter__(self):
-        self.thread.start()
-        return self
-
-    def __exit__(self, *exc):
-        self.stopping.set()
-        self.thread.join()
-        return False
+    def _send(self):
+        try:
+            os.write(self.line.far, self.data)
+        except OSError:
+            pass
 
 
 def exchange(session, line, driver):
@@ -123,9 +111,7 @@ def exchange(session, line, driver):
     flood = random.Random(7).randbytes(size)
     line.drain()
     terminal.type_line("FLOOD")
-    writer = threading.Thread(target=line.write_paced, args=(flood, pace or len(flood), 1024))
-    writer.start()
-    writer.join()
+    line.write_paced(flood, pace or len(flood), 1024)
     e2e.wait_until(lambda: len(bytes_after(terminal.log_lines(), "FLOOD")) >= size, session.deadline(120),
                    f"the log to show the {size} bytes of the flood")
     if bytes_after(terminal.log_lines(), "FLOOD") != flood:
@@ -161,7 +147,7 @@ def unplugged(session, line, driver, flooding):
     usb = Usb(driver, line.slave)
     terminal.connect(line)
     slave = line.slave
-    with Streaming(line, random.Random(3).randbytes(4096)) if flooding else _nothing():
+    with Streaming(line, random.Random(3).randbytes(4096)) if flooding else contextlib.nullcontext():
         time.sleep(0.5)
         usb.unplug()
         e2e.wait_until(lambda: not os.path.exists(line.path), session.deadline(20), "the adapter to go")
@@ -183,14 +169,6 @@ def unplugged(session, line, driver, flooding):
     echoed = line.drain(ECHO_QUIET_SECONDS)
     print(f"{driver}: {len(echoed)} bytes echoed to the device at Connect after the replug")
     sent_and_shown(session, line, "AT", b"OK\r\n")
-
-
-class _nothing:
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        return False
 
 
 def replugged_while_connected(session, line, driver):

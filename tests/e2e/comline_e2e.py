@@ -18,6 +18,7 @@ import subprocess
 import sys
 import tempfile
 import termios
+import threading
 import time
 
 CONNECT_BUTTON = (1106, 18)
@@ -87,6 +88,30 @@ def ended_on_failure(close):
     except BaseException:
         close()
         raise
+
+
+class Repeating:
+    """Runs step() again and again in a thread of its own, `pause` seconds apart, while the block lasts."""
+
+    def __init__(self, step, pause):
+        self.step = step
+        self.pause = pause
+        self.stopping = threading.Event()
+        self.thread = threading.Thread(target=self._run)
+
+    def _run(self):
+        while not self.stopping.is_set():
+            self.step()
+            time.sleep(self.pause)
+
+    def __enter__(self):
+        self.thread.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.stopping.set()
+        self.thread.join()
+        return False
 
 
 def run_tool(words, env, seconds=TOOL_SECONDS, **options):
