@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -260,9 +261,21 @@ TEST_P(DriverTest, ClosingWithOutputHeldBackEndsWithinASecond)
     EXPECT_LT(took, 1000ms);
 }
 
+// True if the bytes are a stretch of the line sent over and over: none altered, lost or added.
+bool IsStretchOfRepeated(const std::string& bytes, const std::string& line)
+{
+    std::string repeated;
+    while (repeated.size() < bytes.size() + 2 * line.size())
+        repeated += line;
+    return repeated.find(bytes) != std::string::npos;
+}
+
 // A line as a device node starts after boot or a replug: cooked, echoing. The device is already
-// sending when the port opens; nothing of it may come back.
-TEST_P(DriverTest, NothingIsEchoedWhenAFreshLineOpensUnderTraffic)
+// sending when the port opens, and what the driver took in while open() ran was processed under
+// those settings (CR made LF, echoed) before any program could make the line raw. The port purges
+// it, so that every byte it reads is one the device sent, unchanged. The echo of it cannot be
+// helped from here, and is printed.
+TEST_P(DriverTest, ReadsNothingAlteredWhenACookedLineOpensUnderTraffic)
 {
     {
         const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
@@ -275,22 +288,28 @@ TEST_P(DriverTest, NothingIsEchoedWhenAFreshLineOpensUnderTraffic)
         ASSERT_EQ(tcsetattr(fd, TCSANOW, &settings), 0);
         close(fd);
     }
+    const std::string line = "streaming data\r\n";
     std::atomic<bool> sending{true};
+    // About 8 KB a second, below the pace at which QEMU's UART was seen to lose bytes.
     std::thread sender([&] {
-        const std::string line = "streaming data\r\n";
         while (sending) {
             far->Write(line);
-            std::this_thread::sleep_for(1ms);
+            std::this_thread::sleep_for(2ms);
         }
     });
     std::this_thread::sleep_for(200ms);
     OpenAt(115200);
-    std::this_thread::sleep_for(300ms);
+    std::string got;
+    for (const auto until = Clock::now() + 500ms; Clock::now() < until;)
+        got += ReadPort(255, 50ms);
     sending = false;
     sender.join();
+    got += ReadPort(SIZE_MAX, 300ms);
     const std::string echoed = far->Drain();
-    std::printf("%s: %zu bytes echoed at open\n", GetParam().name, echoed.size());
-    EXPECT_EQ(echoed.size(), 0u) << "the first of them: " << echoed.substr(0, 64);
+    std::printf("%s: read %zu bytes after opening; %zu bytes echoed while it opened\n", GetParam().name, got.size(),
+                echoed.size());
+    EXPECT_FALSE(got.empty());
+    EXPECT_TRUE(IsStretchOfRepeated(got, line)) << "read altered: " << got.substr(0, 80);
 }
 
 TEST_P(DriverTest, AnotherProgramCannotOpenThePortWhileItIsHeld)

@@ -179,7 +179,7 @@ def replugged_while_connected(session, line, driver):
     already sending when Connect opens it. What the driver takes in while open() itself runs, the kernel's line
     discipline processes, and echoes, before open() returns and any program can make the line raw: cdc_acm had
     1,680 and 2,544 bytes in its input queue as open() returned, of which 91 and 140 went back to the device. So
-    the echo is printed, not asserted; the driver tests assert that a line left cooked echoes nothing when it opens under traffic."""
+    the echo is printed, not asserted; the driver tests assert that nothing read after such an open is altered."""
     terminal = session.terminal
     usb = Usb(driver, line.slave)
     terminal.connect(line)
