@@ -127,7 +127,7 @@ start_guest() {
     local run=$1
     timeout "$limit" qemu-system-x86_64 -machine pc -cpu max -m 2048 -smp 2 -nographic -nodefaults -no-reboot \
         -kernel "$state/kernel" -initrd "$state/initramfs.cpio" \
-        -append "console=ttyS0 quiet panic=-1 comline_init=$root/tests/drivers/guest-init.sh" \
+        -append "console=ttyS0 quiet panic=-1 clocksource=tsc tsc=reliable comline_init=$root/tests/drivers/guest-init.sh" \
         -serial "file:$run/console.log" \
         -fsdev local,id=root,path=/,security_model=none,readonly=on,multidevs=remap \
         -device virtio-9p-pci,fsdev=root,mount_tag=hostroot \
