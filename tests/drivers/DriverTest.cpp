@@ -164,6 +164,10 @@ protected:
             tcsetattr(fd, TCSANOW, &found);
             close(fd);
         }
+        // The far end takes what a test left unread before it closes: the ACM gadget stops taking
+        // anything more from the host once a far end has closed on bytes it did not read.
+        if (far)
+            far->Drain();
         far.reset();
         if (!ports.empty()) {
             unlink((ports + "/COM5").c_str());
