@@ -22,13 +22,23 @@ fail() {
 }
 
 # /dev is the initramfs's devtmpfs, moved here.
+# The guest has a /tmp of its own, which would hide a tree that lives under the host's /tmp (a fresh clone
+# often does): the tree is bound back at its own path on top of it.
+keep_tree_over_tmp() {
+    mkdir /run/tree && mount --bind "$root" /run/tree || fail "cannot hold on to $root"
+    mount -t tmpfs tmp /tmp
+    if [ ! -d "$root/tests/drivers" ]; then
+        mkdir -p "$root" && mount --bind /run/tree "$root" || fail "cannot bind $root over the guest's /tmp"
+    fi
+}
+
 mount_filesystems() {
     mount -t proc proc /proc
     mount -t sysfs sys /sys
     mkdir -p /dev/pts
     mount -t devpts devpts /dev/pts
-    mount -t tmpfs tmp /tmp
     mount -t tmpfs run /run
+    keep_tree_over_tmp
     mkdir "$shared"
     mount -t 9p -o trans=virtio,version=9p2000.L,msize=262144 out "$shared" || fail "cannot mount the shared folder"
 }
