@@ -442,8 +442,8 @@ class Terminal:
             raise Failure(f"comline ended with status {self.process.returncode}: {self.error_output()}")
 
     def boxes(self):
-        """comline's windows on screen besides the main one: the boxes it shows."""
-        found = run_tool(["xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid)], self.env(),
+        """comline's windows on screen besides the main one: the message boxes that are up."""
+        found = run_tool(["xdotool", "search", "--onlyvisible", "--class", "comline"], self.env(),
                          capture_output=True, text=True).stdout.split()
         return [window for window in found if window != self.window]
 

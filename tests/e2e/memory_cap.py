@@ -15,13 +15,6 @@ FLOOD_SECONDS = 10
 MAX_FLOODS = 30
 
 
-def boxes(terminal):
-    """The windows of comline's other than its main one: the message boxes that are up."""
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "comline"], capture_output=True,
-                           text=True, env=terminal.env()).stdout.split()
-    return [window for window in found if window != terminal.window]
-
-
 def close(terminal, box):
     """Checks that the box is comline's own (the memory box bears the program's name), then closes it with Return."""
     name = subprocess.run(["xdotool", "getwindowname", box], capture_output=True, text=True,
@@ -30,7 +23,7 @@ def close(terminal, box):
         raise e2e.Failure(f"a box named {name!r} came up")
     terminal.xdotool("windowfocus", "--sync", box)
     terminal.xdotool("key", "Return")
-    e2e.wait_until(lambda: box not in boxes(terminal), 30, "the box to close")
+    e2e.wait_until(lambda: box not in terminal.boxes(), 30, "the box to close")
 
 
 def flood_once(terminal, device):
@@ -44,7 +37,7 @@ def flood_once(terminal, device):
         if time.monotonic() > deadline:
             raise e2e.Failure("the flood did not end, or its boxes did not stop coming")
         terminal.check_alive()
-        up = boxes(terminal)
+        up = terminal.boxes()
         if len(up) > 1:
             raise e2e.Failure(f"{len(up)} boxes are up at once")
         if up:
