@@ -9,21 +9,17 @@ import select
 import sys
 import termios
 import time
-import tty
 
-PORTS = [("8250", "COMLINE_DRIVERS_8250", "COMLINE_DRIVERS_8250_FAR"),
-         ("ftdi", "COMLINE_DRIVERS_FTDI", "COMLINE_DRIVERS_FTDI_FAR"),
-         ("acm", "COMLINE_DRIVERS_ACM", "COMLINE_DRIVERS_ACM_FAR")]
+import real_line
+
+PORTS = [(name, variable, variable + "_FAR") for name, variable in real_line.DRIVERS.items()]
 PAYLOAD = bytes(range(256)) * 4
 DEADLINE_S = 20
 
 
 def open_raw(path):
     fd = os.open(path, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
-    tty.setraw(fd)
-    attributes = termios.tcgetattr(fd)
-    attributes[4] = attributes[5] = termios.B115200
-    termios.tcsetattr(fd, termios.TCSANOW, attributes)
+    real_line.make_raw(fd)
     termios.tcflush(fd, termios.TCIOFLUSH)
     return fd
 
