@@ -44,8 +44,10 @@ DWORD LockDevice(int fd)
 // (CR to LF, erase characters, XON and XOFF taken out). So the line is made raw at once, and a
 // line that was not raw is then purged both ways: the echoes the driver has not sent yet, and
 // what came in under the defaults while the port was opening, as a Windows driver takes in
-// nothing before its port is open. A line left raw (by this layer's last handle on a tty that
-// lived on) holds bytes as the device sent them, which the new handle reads.
+// nothing before its port is open. What the kernel took in while open() ran is echoed before
+// this runs, and any echo a driver has already handed on is past recall: the purge makes sure that
+// nothing read is altered, not that nothing was echoed. A line left raw (by this layer's last
+// handle on a tty that lived on) holds bytes as the device sent them, which the new handle reads.
 DWORD SetUpDevice(int fd)
 {
     if (os::Ioctl(fd, TIOCEXCL, nullptr) == -1)
