@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
@@ -146,8 +147,9 @@ protected:
         const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         ASSERT_NE(fd, -1) << device;
         const bool read = tcgetattr(fd, &found) == 0;
+        const int error = errno;
         close(fd);
-        ASSERT_TRUE(read);
+        ASSERT_TRUE(read) << device << ": " << std::strerror(error);
         foundRead = true;
         far = std::make_unique<FarEnd>(farPath);
         ASSERT_TRUE(far->IsOpen()) << farPath;

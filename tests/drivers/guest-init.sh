@@ -105,6 +105,11 @@ start_acm() {
     acm_far=ttyGS$(cat "$gadget/functions/acm.0/port_num")
     wait_for_node 60 "/dev/$acm_far"
     wait_for_node 60 /dev/ttyACM0
+    # The gadget raises the line's carrier (DCD) as its far end opens and drops it at the far end's last close. A
+    # drop while ttyACM0 is closed reaches cdc_acm at the next open, which it hangs up unless it holds the line
+    # CLOCAL, as it does once the line has been set: so it is set before the far ends are touched below, or the
+    # tests' first open would be hung up. comline makes every line it opens CLOCAL.
+    stty -F /dev/ttyACM0 clocal || fail "cannot make ttyACM0 CLOCAL"
 }
 
 # The far ends play the device's side, so they start raw, and stay so. An hvc forgets its settings at its last

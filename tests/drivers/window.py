@@ -25,7 +25,7 @@ FLOODS = {"8250": (64 * 1024, 11_000), "ftdi": (64 * 1024, 100_000), "acm": (64 
 # Disconnect with output held back waited 31.8 s on the 8250 before the purge at close.
 RELEASE_SECONDS = 5
 UNPLUGGED_SECONDS = 2
-# The echoes of a backlog trickle back from the gadget for over a second after Connect.
+# The echoes of a backlog trickle back from the gadget for over a second after Connect, some at times later still.
 ECHO_QUIET_SECONDS = 2
 
 
@@ -35,19 +35,30 @@ def bytes_after(lines, marker):
     return b"".join(e2e.decode_line(line) for line in lines[start + 1:] if line)
 
 
-def sent_and_shown(session, line, text, answer):
-    """Types the text: the device must get exactly it and a CR; its answer must show in the log after it."""
+def sent_and_shown(session, line, text, answer, late_echo=False):
+    """Types the text: the device must get exactly it and a CR; its answer must show in the log after it.
+
+    After a replug (late_echo), what the driver echoed as the port opened may still be on its way from the gadget
+    when the text is typed, so it may come first: then the device must get the echo, and the text and a CR once,
+    at the end."""
     line.drain()
     session.terminal.type_line(text)
     expected = text.encode() + b"\r"
     got = bytearray()
-    e2e.wait_until(lambda: got.extend(line.drain(0.1)) or bytes(got) == expected or len(got) > len(expected),
-                   session.deadline(10), f"the device to receive {text}")
-    if bytes(got) != expected:
-        raise e2e.Failure(f"the device received {bytes(got)[:80]!r}, not {expected!r}")
+
+    def arrived():
+        got.extend(line.drain(0.1))
+        return got.endswith(expected) if late_echo else bytes(got) == expected or len(got) > len(expected)
+
+    e2e.wait_until(arrived, session.deadline(10), f"the device to receive {text}")
+    got.extend(line.drain())
+    echo = bytes(got[:-len(expected)]) if late_echo and got.endswith(expected) else b""
+    if bytes(got) != echo + expected or expected in echo:
+        raise e2e.Failure(f"the device received {bytes(got)[-80:]!r}, not {expected!r}")
     line.write(answer)
     e2e.wait_until(lambda: bytes_after(session.terminal.log_lines(), text) == answer, session.deadline(60),
                    f"the log to show the {len(answer)} bytes answered to {text}")
+    return len(echo)
 
 
 def released(terminal, path):
@@ -166,9 +177,10 @@ def unplugged(session, line, driver, flooding):
     terminal.connect(line)
     # What the device sent while it was unplugged arrives as the port opens, under the driver's defaults that a
     # replug brings back; see replugged_while_connected.
-    echoed = line.drain(ECHO_QUIET_SECONDS)
-    print(f"{driver}: {len(echoed)} bytes echoed to the device at Connect after the replug")
-    sent_and_shown(session, line, "AT", b"OK\r\n")
+    echoed = len(line.drain(ECHO_QUIET_SECONDS))
+    late = sent_and_shown(session, line, "AT", b"OK\r\n", late_echo=True)
+    print(f"{driver}: {echoed + late} bytes echoed to the device at Connect after the replug, {late} of them "
+          f"after AT was typed")
 
 
 def replugged_while_connected(session, line, driver):
@@ -199,9 +211,10 @@ def replugged_while_connected(session, line, driver):
         time.sleep(0.3)
         terminal.connect(line)
         time.sleep(1)
-    echoed = line.drain(ECHO_QUIET_SECONDS)
-    print(f"{driver}: {len(echoed)} bytes echoed to the device at Connect after the replug")
-    sent_and_shown(session, line, "AT", b"OK\r\n")
+    echoed = len(line.drain(ECHO_QUIET_SECONDS))
+    late = sent_and_shown(session, line, "AT", b"OK\r\n", late_echo=True)
+    print(f"{driver}: {echoed + late} bytes echoed to the device at Connect after the replug, {late} of them "
+          f"after AT was typed")
 
 
 CHECKS = [
