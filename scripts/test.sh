@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds comline and runs every test: under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the link and serial layer under ThreadSanitizer, the fuzzers for a
-# bounded number of runs, the Windows build under Wine, the .deb's checks, and last the plain
-# build, whose ctest summary ends the output. With --quick, only the plain build and its tests.
+# bounded number of runs, the Windows build under Wine, the .deb's checks, the serial layer and
+# the window on real serial drivers in a virtual machine, and last the plain build, whose ctest
+# summary ends the output. With --quick, only the plain build and its tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
@@ -16,16 +17,18 @@ esac
 
 # The faces a desktop may resolve for the window's sans serif: the caption test measures each one
 # installed. The full run also needs a Wayland compositor and Qt's Wayland platform (the test of a
-# compositor going away), the Windows cross-compiler and Wine, and what makes and checks the .deb
-# (scripts/check-packages.sh), installed here at once so that nothing installs halfway through.
+# compositor going away), the Windows cross-compiler and Wine, what makes and checks the .deb
+# (scripts/check-packages.sh), and QEMU with Debian's kernel for the real drivers (tests/drivers),
+# installed here at once so that nothing installs halfway through.
 faces=(fonts-cantarell fonts-freefont-ttf fonts-lato fonts-open-sans fonts-urw-base35 fonts-noto-core fonts-croscore)
 wayland=(weston qt6-wayland)
 windows=(g++-mingw-w64-x86-64 wine wine64 fonts-wine socat)
 packages=(lintian appstream groff-base man-db dpkg-dev file)
+drivers=(qemu-system-x86 linux-image-amd64 busybox-static cpio udev)
 if $quick; then
     bash scripts/deps.sh "${faces[@]}"
 else
-    bash scripts/deps.sh "${faces[@]}" "${wayland[@]}" "${windows[@]}" "${packages[@]}"
+    bash scripts/deps.sh "${faces[@]}" "${wayland[@]}" "${windows[@]}" "${packages[@]}" "${drivers[@]}"
 fi
 jobs=$(nproc)
 root=$(pwd)
@@ -66,6 +69,9 @@ bash scripts/windows-test.sh build/windows
 echo "== The .deb as lintian sees it, its metainfo as appstreamcli does, its manual pages as groff does"
 plain_build
 bash scripts/check-packages.sh build/main
+
+echo "== Real serial drivers (the 8250, ftdi_sio, cdc_acm) in a virtual machine"
+bash tests/drivers/run.sh build/main
 
 echo "== Every test"
 plain_tests
