@@ -1,4 +1,4 @@
-// TRichEdit's lines and selection attributes over a backend's log view, which has Add, SetColour and Document.
+// TRichEdit's lines and selection attributes over a backend's log view, which has Add, SetColor and Document.
 #pragma once
 
 #include <string>
@@ -48,11 +48,11 @@ public:
     {
         const LogDocument& document = log_.Document();
         if (document.SelStart() == document.SelEnd())
-            return document.InsertionColour();
-        return document.Lines().Colour(document.Lines().LineAt(document.SelStart()));
+            return document.InsertionColor();
+        return document.Lines().Color(document.Lines().LineAt(document.SelStart()));
     }
 
-    void SetColor(TColor color) override { log_.SetColour(color); }
+    void SetColor(TColor color) override { log_.SetColor(color); }
 
 private:
     Log& log_;

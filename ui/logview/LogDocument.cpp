@@ -3,7 +3,7 @@
 
 void LogDocument::Add(ByteString text)
 {
-    lines_.Append(std::move(text), insertionColour_);
+    lines_.Append(std::move(text), insertionColor_);
     rows_.Splice(lines_.Count() - 1, 0, 1);
 }
 
@@ -12,7 +12,7 @@ void LogDocument::SetSelection(std::uint64_t start, std::uint64_t length)
     const std::uint64_t end = TextLength();
     anchor_ = std::min(start, end);
     caret_ = length > end - anchor_ ? end : anchor_ + length;
-    TakeColourAtCaret();
+    TakeColorAtCaret();
 }
 
 void LogDocument::MoveCaret(std::uint64_t position, bool extend)
@@ -20,14 +20,14 @@ void LogDocument::MoveCaret(std::uint64_t position, bool extend)
     caret_ = std::min(position, TextLength());
     if (!extend)
         anchor_ = caret_;
-    TakeColourAtCaret();
+    TakeColorAtCaret();
 }
 
 void LogDocument::SelectAll()
 {
     anchor_ = 0;
     caret_ = TextLength();
-    TakeColourAtCaret();
+    TakeColorAtCaret();
 }
 
 ByteString LogDocument::TextBetween(std::uint64_t start, std::uint64_t end) const
@@ -86,14 +86,14 @@ std::uint64_t LogDocument::PositionAt(RowPlace place) const
     return lines_.LineStart(row.line) + row.begin + std::min(place.column, widest);
 }
 
-void LogDocument::SetColour(LogColor colour)
+void LogDocument::SetColor(LogColor color)
 {
-    insertionColour_ = colour;
+    insertionColor_ = color;
     if (caret_ == anchor_)
         return;
     const std::size_t last = PlaceOf(SelEnd()).line;
     for (std::size_t line = PlaceOf(SelStart()).line; line <= last; ++line)
-        lines_.SetColour(line, colour);
+        lines_.SetColor(line, color);
 }
 
 void LogDocument::InsertText(std::string_view text)
@@ -101,7 +101,7 @@ void LogDocument::InsertText(std::string_view text)
     if (caret_ != anchor_)
         DeleteRange(SelStart(), SelEnd());
     if (lines_.Count() == 0) {
-        lines_.Insert(0, {}, insertionColour_);
+        lines_.Insert(0, {}, insertionColor_);
         rows_.Splice(0, 0, 1);
     }
     InsertLines(PlaceOf(caret_), text);
@@ -156,24 +156,24 @@ void LogDocument::InsertLines(TextPlace at, std::string_view text)
     std::size_t breakAt = text.find('\n');
     if (breakAt == std::string_view::npos) {
         lines_.Replace(line, at.column, at.column, text);
-        lines_.SetColour(line, insertionColour_);
+        lines_.SetColor(line, insertionColor_);
         rows_.Splice(line, 1, 1);
         return;
     }
     lines_.Split(line, at.column);
     lines_.Replace(line, at.column, at.column, text.substr(0, breakAt));
-    lines_.SetColour(line, insertionColour_);
+    lines_.SetColor(line, insertionColor_);
     for (std::size_t next = text.find('\n', breakAt + 1); next != std::string_view::npos; next = text.find('\n', breakAt + 1)) {
-        lines_.Insert(++line, text.substr(breakAt + 1, next - breakAt - 1), insertionColour_);
+        lines_.Insert(++line, text.substr(breakAt + 1, next - breakAt - 1), insertionColor_);
         breakAt = next;
     }
     lines_.Replace(++line, 0, 0, text.substr(breakAt + 1));
-    lines_.SetColour(line, insertionColour_);
+    lines_.SetColor(line, insertionColor_);
     rows_.Splice(at.line, 1, line - at.line + 1);
 }
 
-void LogDocument::TakeColourAtCaret()
+void LogDocument::TakeColorAtCaret()
 {
     if (lines_.Count() > 0)
-        insertionColour_ = lines_.Colour(PlaceOf(caret_).line);
+        insertionColor_ = lines_.Color(PlaceOf(caret_).line);
 }

@@ -66,10 +66,10 @@ public:
     // its end, which for a row that is not its line's last is its last character.
     std::uint64_t PositionAt(RowPlace place) const;
 
-    LogColor InsertionColour() const { return insertionColour_; }
+    LogColor InsertionColor() const { return insertionColor_; }
     // With an empty selection, sets the colour of what is inserted or added
     // next; with a selection, colours the lines it touches.
-    void SetColour(LogColor colour);
+    void SetColor(LogColor color);
 
     // Replaces the selection with the text; each "\n" in it breaks the line.
     void InsertText(std::string_view text);
@@ -80,12 +80,12 @@ public:
 
 private:
     void DeleteRange(std::uint64_t from, std::uint64_t to);
-    void TakeColourAtCaret();
+    void TakeColorAtCaret();
     void InsertLines(TextPlace at, std::string_view text);
 
     LogText lines_;
     RowIndex rows_;
     std::uint64_t caret_ = 0;
     std::uint64_t anchor_ = 0;
-    LogColor insertionColour_ = 0;
+    LogColor insertionColor_ = 0;
 };

@@ -46,31 +46,31 @@ std::size_t LogText::HeldBytes() const
     return held + records_.capacity() * sizeof(Record) + starts_.capacity() * sizeof(std::uint64_t);
 }
 
-void LogText::Append(ByteString text, LogColor colour)
+void LogText::Append(ByteString text, LogColor color)
 {
     if (text.size() <= LongLine) {
-        Insert(Count(), text, colour);
+        Insert(Count(), text, color);
         return;
     }
     if (flood_memory::HoldsRoomToRelease(text))
         ReleaseUnusedRoom(text);
     const std::size_t length = text.size();
     chunks_.push_back(std::move(text));
-    InsertRecord(Count(), chunks_.size() - 1, 0, length, colour);
+    InsertRecord(Count(), chunks_.size() - 1, 0, length, color);
 }
 
-void LogText::Insert(std::size_t line, std::string_view text, LogColor colour)
+void LogText::Insert(std::size_t line, std::string_view text, LogColor color)
 {
     const std::size_t chunk = ChunkWithRoom(text.size());
     const std::size_t offset = chunks_[chunk].size();
     chunks_[chunk].append(text);
-    InsertRecord(line, chunk, offset, text.size(), colour);
+    InsertRecord(line, chunk, offset, text.size(), color);
 }
 
-void LogText::InsertRecord(std::size_t line, std::size_t chunk, std::size_t offset, std::size_t length, LogColor colour)
+void LogText::InsertRecord(std::size_t line, std::size_t chunk, std::size_t offset, std::size_t length, LogColor color)
 {
     const std::uint64_t start = line < Count() ? starts_[line] : TextLength() + (Count() > 0);
-    const Record record{static_cast<std::uint32_t>(chunk), static_cast<std::uint32_t>(offset), colour};
+    const Record record{static_cast<std::uint32_t>(chunk), static_cast<std::uint32_t>(offset), color};
     records_.insert(records_.begin() + line, record);
     starts_.insert(starts_.begin() + line, start);
     ShiftStarts(line + 1, static_cast<std::int64_t>(length) + 1);

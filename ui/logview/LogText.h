@@ -30,18 +30,18 @@ public:
     std::uint64_t LineStart(std::size_t line) const { return starts_[line]; }
     std::size_t LineLength(std::size_t line) const;
     std::string_view Line(std::size_t line) const;
-    LogColor Colour(std::size_t line) const { return records_[line].colour; }
+    LogColor Color(std::size_t line) const { return records_[line].color; }
     // The line that holds the position; the position just before a line break
     // is the end of the line the break ends. Needs at least one line.
     std::size_t LineAt(std::uint64_t position) const;
     // Bytes of memory the lines hold, text and bookkeeping.
     std::size_t HeldBytes() const;
 
-    void SetColour(std::size_t line, LogColor colour) { records_[line].colour = colour; }
+    void SetColor(std::size_t line, LogColor color) { records_[line].color = color; }
     // A long line's own buffer becomes its chunk, so that appending it copies nothing.
-    void Append(ByteString text, LogColor colour);
+    void Append(ByteString text, LogColor color);
     // A new line before `line` (or after the last when line == Count()).
-    void Insert(std::size_t line, std::string_view text, LogColor colour);
+    void Insert(std::size_t line, std::string_view text, LogColor color);
     // Replaces the characters [from, to) of one line.
     void Replace(std::size_t line, std::size_t from, std::size_t to, std::string_view text);
     // Breaks the line before `column`; the new next line keeps the colour.
@@ -54,12 +54,12 @@ private:
     struct Record {
         std::uint32_t chunk;
         std::uint32_t offset;
-        LogColor colour;
+        LogColor color;
     };
 
     std::size_t ChunkWithRoom(std::size_t size);
     std::size_t NewChunk(std::size_t capacity);
-    void InsertRecord(std::size_t line, std::size_t chunk, std::size_t offset, std::size_t length, LogColor colour);
+    void InsertRecord(std::size_t line, std::size_t chunk, std::size_t offset, std::size_t length, LogColor color);
     void Relocate(std::size_t line, std::size_t from, std::size_t to, std::string_view text);
     void ReplaceInPlace(std::size_t line, std::size_t from, std::size_t to, std::string_view text);
     bool EndsChunk(std::size_t line) const;

@@ -22,11 +22,11 @@ constexpr int FontPixels = 12;
 
 // A colour with 0x80 in its top byte names a system colour; the log's text
 // colour then serves for all of them.
-QColor ToQColor(LogColor colour, const QPalette& palette)
+QColor ToQColor(LogColor color, const QPalette& palette)
 {
-    if ((colour & 0xFF000000) == 0x80000000)
+    if ((color & 0xFF000000) == 0x80000000)
         return palette.color(QPalette::Text);
-    return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
 }
 
 // Control characters have no glyph and may have no width; a middle dot keeps
@@ -124,9 +124,9 @@ void LogView::SetSelection(std::uint64_t start, std::uint64_t length)
 }
 
 // The colour for the next text is not shown; only selected lines change.
-void LogView::SetColour(LogColor colour)
+void LogView::SetColor(LogColor color)
 {
-    document_.SetColour(colour);
+    document_.SetColor(color);
     if (HasSelection())
         viewport()->update();
 }
@@ -290,7 +290,7 @@ void LogView::PaintRow(QPainter& painter, const LogRow& row, int y) const
 {
     const LogText& lines = document_.Lines();
     const QString shown = ShownRow(lines.Line(row.line).substr(row.begin, row.end - row.begin));
-    painter.setPen(ToQColor(lines.Colour(row.line), palette()));
+    painter.setPen(ToQColor(lines.Color(row.line), palette()));
     painter.drawText(Margin, y + ascent_, shown);
 
     const std::optional<RowSelection> selected = SelectionIn(row);

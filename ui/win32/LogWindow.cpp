@@ -16,11 +16,11 @@ constexpr int WheelRows = 3;
 
 // A colour with 0x80 in its top byte names a system colour; the window's
 // text colour then serves for all of them.
-COLORREF ToColorRef(LogColor colour)
+COLORREF ToColorRef(LogColor color)
 {
-    if ((colour & 0xFF000000) == 0x80000000)
+    if ((color & 0xFF000000) == 0x80000000)
         return GetSysColor(COLOR_WINDOWTEXT);
-    return colour & 0x00FFFFFF;
+    return color & 0x00FFFFFF;
 }
 
 // Control characters have no glyph and may have no width; a middle dot keeps
@@ -108,9 +108,9 @@ void LogWindow::SetSelection(std::uint64_t start, std::uint64_t length)
     Redraw();
 }
 
-void LogWindow::SetColour(LogColor colour)
+void LogWindow::SetColor(LogColor color)
 {
-    document_.SetColour(colour);
+    document_.SetColor(color);
     Redraw();
 }
 
@@ -274,7 +274,7 @@ void LogWindow::PaintRow(HDC dc, const LogRow& row, int y) const
     const LogText& lines = document_.Lines();
     const ByteString shown = ShownRow(lines.Line(row.line).substr(row.begin, row.end - row.begin), oemCharset_);
     const std::vector<INT> advances(shown.size(), CharWidth());
-    SetTextColor(dc, ToColorRef(lines.Colour(row.line)));
+    SetTextColor(dc, ToColorRef(lines.Color(row.line)));
     ExtTextOutA(dc, Margin, y, 0, nullptr, shown.data(), static_cast<UINT>(shown.size()), advances.data());
 
     const std::optional<RowSelection> selected = SelectionIn(row);

@@ -122,56 +122,56 @@ TEST(LogAddTest, AddsLinesAfterALineBreakAndLeavesTheCaret)
     EXPECT_EQ(document.Caret(), 5u);
 }
 
-TEST(LogColourTest, AddedLinesTakeTheInsertionColour)
+TEST(LogColorTest, AddedLinesTakeTheInsertionColor)
 {
     LogDocument document;
-    document.SetColour(Blue);
+    document.SetColor(Blue);
     document.Add("sent");
     document.MoveCaret(document.TextLength(), false);
-    document.SetColour(Black);
+    document.SetColor(Black);
     document.Add("received");
-    EXPECT_EQ(document.Lines().Colour(0), Blue);
-    EXPECT_EQ(document.Lines().Colour(1), Black);
+    EXPECT_EQ(document.Lines().Color(0), Blue);
+    EXPECT_EQ(document.Lines().Color(1), Black);
 }
 
-TEST(LogColourTest, MovingTheCaretTakesTheColourOfItsLine)
+TEST(LogColorTest, MovingTheCaretTakesTheColorOfItsLine)
 {
     LogDocument document;
-    document.SetColour(Blue);
+    document.SetColor(Blue);
     document.Add("sent");
-    document.SetColour(Black);
+    document.SetColor(Black);
     document.Add("received");
     document.MoveCaret(2, false);
-    EXPECT_EQ(document.InsertionColour(), Blue);
+    EXPECT_EQ(document.InsertionColor(), Blue);
     document.InsertText("xy");
-    EXPECT_EQ(document.Lines().Colour(0), Blue);
-    EXPECT_EQ(document.Lines().Colour(1), Black);
+    EXPECT_EQ(document.Lines().Color(0), Blue);
+    EXPECT_EQ(document.Lines().Color(1), Black);
 }
 
-TEST(LogColourTest, TypedTextGivesItsLinesTheInsertionColour)
+TEST(LogColorTest, TypedTextGivesItsLinesTheInsertionColor)
 {
     LogDocument document;
     document.Add("one");
     document.Add("two");
     document.MoveCaret(1, false);
-    document.SetColour(Red);
+    document.SetColor(Red);
     document.InsertText("A\nB\nC");
-    const std::vector<LogColor> colours{Red, Red, Red, Black};
-    ASSERT_EQ(document.Lines().Count(), colours.size());
-    for (std::size_t line = 0; line < colours.size(); ++line)
-        EXPECT_EQ(document.Lines().Colour(line), colours[line]) << "line " << line;
+    const std::vector<LogColor> colors{Red, Red, Red, Black};
+    ASSERT_EQ(document.Lines().Count(), colors.size());
+    for (std::size_t line = 0; line < colors.size(); ++line)
+        EXPECT_EQ(document.Lines().Color(line), colors[line]) << "line " << line;
 }
 
-TEST(LogColourTest, ColouringASelectionColoursTheWholeLinesItTouches)
+TEST(LogColorTest, ColoringASelectionColorsTheWholeLinesItTouches)
 {
     LogDocument document;
     for (const char* line : {"one", "two", "three", "four"})
         document.Add(line);
     document.SetSelection(5, 6);  // "wo\nthr"
-    document.SetColour(Blue);
-    const std::vector<LogColor> colours{Black, Blue, Blue, Black};
-    for (std::size_t line = 0; line < colours.size(); ++line)
-        EXPECT_EQ(document.Lines().Colour(line), colours[line]) << "line " << line;
+    document.SetColor(Blue);
+    const std::vector<LogColor> colors{Black, Blue, Blue, Black};
+    for (std::size_t line = 0; line < colors.size(); ++line)
+        EXPECT_EQ(document.Lines().Color(line), colors[line]) << "line " << line;
 }
 
 } // namespace

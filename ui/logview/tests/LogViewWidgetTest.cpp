@@ -197,9 +197,9 @@ TEST_F(LogViewTest, KeepsTheTopLineWhenTheWidthChanges)
     EXPECT_GT(view_.Document().Rows().RowsOf(top), 1u);
 }
 
-TEST_F(LogViewTest, PaintsTheRowsInTheirLinesColours)
+TEST_F(LogViewTest, PaintsTheRowsInTheirLinesColors)
 {
-    view_.SetColour(0xFF0000);
+    view_.SetColor(0xFF0000);
     view_.Add(std::string(10, 'M'));
     QImage image(view_.size(), QImage::Format_RGB32);
     image.fill(Qt::black);
@@ -232,7 +232,7 @@ struct RepaintCase {
     bool focused;
     std::uint64_t selStart, selLength;
     // A colour to set, or else the selection to make.
-    bool setColour;
+    bool setColor;
     std::uint64_t newStart, newLength;
     bool repaints;
 };
@@ -255,8 +255,8 @@ TEST_P(LogViewRepaintTest, RepaintsWhatTheChangeShows)
     QApplication::processEvents();
     PaintCounter counter;
     view_.viewport()->installEventFilter(&counter);
-    if (c.setColour)
-        view_.SetColour(0xFF0000);
+    if (c.setColor)
+        view_.SetColor(0xFF0000);
     else
         view_.SetSelection(c.newStart, c.newLength);
     QApplication::processEvents();
@@ -267,10 +267,10 @@ INSTANTIATE_TEST_SUITE_P(
     Changes, LogViewRepaintTest,
     testing::Values(RepaintCase{"Selecting", false, 0, 0, false, 2, 3, true},
                     RepaintCase{"ClearingASelection", false, 2, 3, false, 5, 0, true},
-                    RepaintCase{"ColouringASelection", false, 0, 3, true, 0, 0, true},
+                    RepaintCase{"ColoringASelection", false, 0, 3, true, 0, 0, true},
                     RepaintCase{"CaretMovedWithTheFocus", true, 0, 0, false, 5, 0, true},
                     RepaintCase{"CaretMovedWithoutTheFocus", false, 0, 0, false, 5, 0, false},
-                    RepaintCase{"ColourForTheNextTextOnly", true, 5, 0, true, 0, 0, false}),
+                    RepaintCase{"ColorForTheNextTextOnly", true, 5, 0, true, 0, 0, false}),
     RowName());
 
 TEST(LogViewFocusTest, TakesTheFocusByTabAndByClick)
