@@ -4,12 +4,29 @@
 #include <algorithm>
 #include <climits>
 #include <limits>
+#include <utility>
+
+#include "Color.h"
 
 namespace {
 
 // A column past any row's end, which PositionAt takes as the row's end.
 constexpr std::size_t EndOfRow = std::numeric_limits<std::size_t>::max();
 
+bool IsControl(unsigned char code)
+{
+    return code < 0x20 || (code >= 0x7F && code < 0xA0);
+}
+
+}
+
+std::optional<LogKey> LogKeyOf(std::span<const KeyBinding> bindings, int code)
+{
+    for (const KeyBinding& binding : bindings) {
+        if (binding.code == code)
+            return binding.key;
+    }
+    return std::nullopt;
 }
 
 std::uint64_t LogViewport::TopRow() const
@@ -190,13 +207,44 @@ std::optional<RowSelection> LogViewport::SelectionIn(const LogRow& row) const
     return RowSelection{first, count, count + breakSelected};
 }
 
+std::vector<ShownRow> LogViewport::RowsToPaint(int top, int bottom, char dot) const
+{
+    std::vector<ShownRow> shown;
+    const RowIndex& rows = document_.Rows();
+    const std::uint64_t first = TopRow() + static_cast<std::uint64_t>(std::max(0, top) / rowHeight_);
+    if (first >= rows.Count())
+        return shown;
+    LogRow row = rows.At(first);
+    for (int y = static_cast<int>(first - TopRow()) * rowHeight_; y < bottom; y += rowHeight_) {
+        shown.push_back(Shown(row, y, dot));
+        const LogRow next = rows.Next(row);
+        if (next.line == row.line && next.row == row.row)
+            break;
+        row = next;
+    }
+    return shown;
+}
+
+ShownRow LogViewport::Shown(const LogRow& row, int y, char dot) const
+{
+    const LogText& lines = document_.Lines();
+    ByteString text(lines.Line(row.line).substr(row.begin, row.end - row.begin));
+    for (char& character : text) {
+        if (IsControl(static_cast<unsigned char>(character)))
+            character = dot;
+    }
+    const LogColor color = lines.Color(row.line);
+    const std::optional<LogColor> own = IsSystemColor(color) ? std::nullopt : std::optional(color & 0x00FFFFFF);
+    return {std::move(text), own, SelectionIn(row), y};
+}
+
 std::optional<CellPoint> LogViewport::CaretCell() const
 {
     const RowPlace place = document_.RowPlaceOf(document_.Caret());
     const std::uint64_t top = TopRow();
     if (place.row < top || place.row >= top + VisibleRows() + 1)
         return std::nullopt;
-    return CellPoint{Margin + static_cast<int>(place.column) * charWidth_, static_cast<int>(place.row - top) * rowHeight_};
+    return CellPoint{ColumnX(static_cast<int>(place.column)), static_cast<int>(place.row - top) * rowHeight_};
 }
 
 ScrollBarFigures LogViewport::ScrollBar()

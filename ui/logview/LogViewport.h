@@ -3,12 +3,22 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "LogDocument.h"
 
 // The keys that move the caret or edit the log, whatever the toolkit calls them.
 enum class LogKey { Left, Right, Up, Down, PageUp, PageDown, Home, End, Backspace, Delete, Enter };
+
+// A toolkit's code for a key and the LogKey it stands for.
+struct KeyBinding {
+    int code = 0;
+    LogKey key = LogKey::Left;
+};
+
+std::optional<LogKey> LogKeyOf(std::span<const KeyBinding> bindings, int code);
 
 // A selected stretch of a row in character cells: `count` characters from
 // column `first`, and one cell more when the row's line break is selected.
@@ -17,6 +27,21 @@ struct RowSelection {
     int count = 0;
     int cells = 0;
 };
+
+// A row as it is drawn: its text with each control character, which has no
+// glyph and may have no width, shown as a dot that keeps the columns after it
+// in place; its line's colour as 0x00BBGGRR, or none for a system colour,
+// which shows in the view's text colour; its selected stretch; and the pixel
+// row of its top.
+struct ShownRow {
+    ByteString text;
+    std::optional<LogColor> color;
+    std::optional<RowSelection> selection;
+    int y = 0;
+};
+
+// Latin-1's middle dot, which stands for control characters in a shown row.
+inline constexpr char MiddleDot = '\xB7';
 
 // Pixels of a cell's top-left corner in the view.
 struct CellPoint {
@@ -76,7 +101,11 @@ protected:
     std::uint64_t LastTopRow() const;
     void ScrollToRow(std::uint64_t row);
     void DocumentChanged();
-    std::optional<RowSelection> SelectionIn(const LogRow& row) const;
+    // The rows that cross the view's pixel rows [top, bottom), control
+    // characters shown as `dot`.
+    std::vector<ShownRow> RowsToPaint(int top, int bottom, char dot) const;
+    // The pixel column where a row's character cell starts.
+    int ColumnX(int column) const { return Margin + column * charWidth_; }
     // Where the caret is drawn, while it is in view.
     std::optional<CellPoint> CaretCell() const;
 
@@ -91,6 +120,8 @@ protected:
 
 private:
     void EnsureCaretVisible();
+    ShownRow Shown(const LogRow& row, int y, char dot) const;
+    std::optional<RowSelection> SelectionIn(const LogRow& row) const;
 
     // The view's top as a line and a row within it, so that lines added below
     // or a new width leave the same text at the top.

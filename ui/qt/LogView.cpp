@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include <QClipboard>
@@ -14,54 +15,33 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include "LogBytes.h"
 #include "LogViewAccessible.h"
 
 namespace {
 
 constexpr int FontPixels = 12;
 
-// A colour with 0x80 in its top byte names a system colour; the log's text
-// colour then serves for all of them.
-QColor ToQColor(LogColor color, const QPalette& palette)
+// A colour of the log's own, 0x00BBGGRR.
+QColor RgbColor(LogColor color)
 {
-    if ((color & 0xFF000000) == 0x80000000)
-        return palette.color(QPalette::Text);
     return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
 }
 
-// Control characters have no glyph and may have no width; a middle dot keeps
-// the columns of the rest of the row in place.
-QString ShownRow(std::string_view bytes)
-{
-    QString shown = QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    for (QChar& character : shown) {
-        const char16_t code = character.unicode();
-        if (code < 0x20 || (code >= 0x7F && code < 0xA0))
-            character = QChar(0xB7);
-    }
-    return shown;
-}
-
-// The text as bytes of the log's 8-bit character set. Characters outside it
-// and control characters are dropped; line breaks, when kept, become "\n"
-// whether they were CR LF, LF or CR.
+// The text as the log's 8-bit character set, Latin-1. A character outside it
+// becomes NUL, a control character, so that LogBytes drops it where it stood.
 ByteString LatinBytes(const QString& text, bool keepLineBreaks)
 {
-    ByteString bytes;
-    bytes.reserve(static_cast<std::size_t>(text.size()));
+    std::string latin(static_cast<std::size_t>(text.size()), '\0');
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t code = text[i].unicode();
-        const bool lineBreak = code == '\n' || code == '\r';
-        if (code > 0xFF || (lineBreak && !keepLineBreaks) || (!lineBreak && code < 0x20) || code == 0x7F)
-            continue;
-        if (code == '\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            continue;
-        bytes += static_cast<char>(code == '\r' ? '\n' : code);
+        if (code <= 0xFF)
+            latin[static_cast<std::size_t>(i)] = static_cast<char>(code);
     }
-    return bytes;
+    return LogBytes(latin, keepLineBreaks);
 }
 
-constexpr std::pair<int, LogKey> LogKeys[] = {
+constexpr KeyBinding LogKeys[] = {
     {Qt::Key_Left, LogKey::Left},
     {Qt::Key_Right, LogKey::Right},
     {Qt::Key_Up, LogKey::Up},
@@ -75,15 +55,6 @@ constexpr std::pair<int, LogKey> LogKeys[] = {
     {Qt::Key_Return, LogKey::Enter},
     {Qt::Key_Enter, LogKey::Enter},
 };
-
-std::optional<LogKey> LogKeyOf(int key)
-{
-    for (const auto& [code, logKey] : LogKeys) {
-        if (code == key)
-            return logKey;
-    }
-    return std::nullopt;
-}
 
 } // namespace
 
@@ -151,17 +122,8 @@ void LogView::paintEvent(QPaintEvent*)
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), Qt::white);
     painter.setFont(font());
-    const RowIndex& rows = document_.Rows();
-    if (rows.Count() > 0) {
-        LogRow row = rows.At(TopRow());
-        for (int y = 0; y < viewport()->height(); y += RowHeight()) {
-            PaintRow(painter, row, y);
-            const LogRow next = rows.Next(row);
-            if (next.line == row.line && next.row == row.row)
-                break;
-            row = next;
-        }
-    }
+    for (const ShownRow& row : RowsToPaint(0, viewport()->height(), MiddleDot))
+        PaintRow(painter, row);
     if (hasFocus())
         PaintCaret(painter);
 }
@@ -180,7 +142,7 @@ void LogView::keyPressEvent(QKeyEvent* event)
         CopyToClipboard();
     else if (event->matches(QKeySequence::Paste))
         PasteFromClipboard();
-    else if (const std::optional<LogKey> key = LogKeyOf(event->key()))
+    else if (const std::optional<LogKey> key = LogKeyOf(LogKeys, event->key()))
         PressKey(*key, event->modifiers() & Qt::ShiftModifier, event->modifiers() & Qt::ControlModifier);
     else if (!Typed(event))
         QAbstractScrollArea::keyPressEvent(event);
@@ -286,20 +248,17 @@ void LogView::SyncScrollBar()
     syncingScrollBar_ = false;
 }
 
-void LogView::PaintRow(QPainter& painter, const LogRow& row, int y) const
+void LogView::PaintRow(QPainter& painter, const ShownRow& row) const
 {
-    const LogText& lines = document_.Lines();
-    const QString shown = ShownRow(lines.Line(row.line).substr(row.begin, row.end - row.begin));
-    painter.setPen(ToQColor(lines.Color(row.line), palette()));
-    painter.drawText(Margin, y + ascent_, shown);
-
-    const std::optional<RowSelection> selected = SelectionIn(row);
-    if (!selected)
+    const QString text = QString::fromLatin1(row.text.data(), static_cast<qsizetype>(row.text.size()));
+    painter.setPen(row.color ? RgbColor(*row.color) : palette().color(QPalette::Text));
+    painter.drawText(Margin, row.y + ascent_, text);
+    if (!row.selection)
         return;
-    const int x = Margin + selected->first * CharWidth();
-    painter.fillRect(x, y, selected->cells * CharWidth(), RowHeight(), palette().highlight());
+    const int x = ColumnX(row.selection->first);
+    painter.fillRect(x, row.y, row.selection->cells * CharWidth(), RowHeight(), palette().highlight());
     painter.setPen(palette().highlightedText().color());
-    painter.drawText(x, y + ascent_, shown.mid(selected->first, selected->count));
+    painter.drawText(x, row.y + ascent_, text.mid(row.selection->first, row.selection->count));
 }
 
 void LogView::PaintCaret(QPainter& painter) const

@@ -44,7 +44,7 @@ private:
     void ScheduleDocumentChanged() override;
     void FitFont();
     bool Typed(const QKeyEvent* event);
-    void PaintRow(QPainter& painter, const LogRow& row, int y) const;
+    void PaintRow(QPainter& painter, const ShownRow& row) const;
     void PaintCaret(QPainter& painter) const;
 
     bool syncingScrollBar_ = false;

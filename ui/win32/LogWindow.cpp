@@ -6,41 +6,21 @@
 #include <algorithm>
 #include <climits>
 #include <optional>
-#include <utility>
 #include <vector>
+
+#include "LogBytes.h"
 
 namespace {
 
 constexpr UINT DocumentChangedMessage = WM_APP + 1;
 constexpr int WheelRows = 3;
 
-// A colour with 0x80 in its top byte names a system colour; the window's
-// text colour then serves for all of them.
-COLORREF ToColorRef(LogColor color)
-{
-    if ((color & 0xFF000000) == 0x80000000)
-        return GetSysColor(COLOR_WINDOWTEXT);
-    return color & 0x00FFFFFF;
-}
+// The OEM character set's middle dot, which stands for control characters
+// where the font has that set.
+constexpr char OemMiddleDot = '\xFA';
 
-// Control characters have no glyph and may have no width; a middle dot keeps
-// the columns of the rest of the row in place. The OEM character set has it
-// at another code.
-ByteString ShownRow(std::string_view bytes, bool oemCharset)
-{
-    ByteString shown(bytes);
-    const char dot = static_cast<char>(oemCharset ? 0xFA : 0xB7);
-    for (char& character : shown) {
-        const auto code = static_cast<unsigned char>(character);
-        if (code < 0x20 || (code >= 0x7F && code < 0xA0))
-            character = dot;
-    }
-    return shown;
-}
-
-// Line breaks become CR LF on the clipboard and for screen readers, and "\n"
-// in the log, whether they came as CR LF, LF or CR; other control characters
-// are dropped.
+// Line breaks are CR LF on the clipboard and for screen readers, where the
+// log has "\n".
 ByteString ClipboardText(const ByteString& text)
 {
     ByteString converted;
@@ -51,21 +31,6 @@ ByteString ClipboardText(const ByteString& text)
         converted += character;
     }
     return converted;
-}
-
-ByteString LogBytes(const char* text)
-{
-    ByteString bytes;
-    for (const char* at = text; *at; ++at) {
-        const auto code = static_cast<unsigned char>(*at);
-        if (code == '\r' && at[1] == '\n')
-            continue;
-        if (code == '\r' || code == '\n')
-            bytes += '\n';
-        else if (code >= 0x20 && code != 0x7F)
-            bytes += *at;
-    }
-    return bytes;
 }
 
 bool ShiftDown()
@@ -79,7 +44,7 @@ bool ControlDown()
 }
 
 // Backspace and Enter come as characters, so only Delete of the editing keys is here.
-constexpr std::pair<WPARAM, LogKey> LogKeys[] = {
+constexpr KeyBinding LogKeys[] = {
     {VK_LEFT, LogKey::Left},
     {VK_RIGHT, LogKey::Right},
     {VK_UP, LogKey::Up},
@@ -90,15 +55,6 @@ constexpr std::pair<WPARAM, LogKey> LogKeys[] = {
     {VK_END, LogKey::End},
     {VK_DELETE, LogKey::Delete},
 };
-
-std::optional<LogKey> LogKeyOf(WPARAM key)
-{
-    for (const auto& [code, logKey] : LogKeys) {
-        if (code == key)
-            return logKey;
-    }
-    return std::nullopt;
-}
 
 }
 
@@ -130,7 +86,7 @@ void LogWindow::SetFont(HFONT font)
     SelectObject(dc, previous);
     ReleaseDC(window_, dc);
     SetCell(metrics.tmAveCharWidth, metrics.tmHeight);
-    oemCharset_ = metrics.tmCharSet == OEM_CHARSET;
+    dot_ = metrics.tmCharSet == OEM_CHARSET ? OemMiddleDot : MiddleDot;
     FitClientWidth();
 }
 
@@ -164,7 +120,7 @@ void LogWindow::PasteFromClipboard()
     ByteString text;
     if (HANDLE memory = GetClipboardData(CF_TEXT)) {
         if (const auto* source = static_cast<const char*>(GlobalLock(memory))) {
-            text = LogBytes(source);
+            text = LogBytes(source, true);
             GlobalUnlock(memory);
         }
     }
@@ -193,7 +149,7 @@ bool LogWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& resu
         return true;
     }
     case WM_KEYDOWN:
-        if (const std::optional<LogKey> key = LogKeyOf(wParam)) {
+        if (const std::optional<LogKey> key = LogKeyOf(LogKeys, static_cast<int>(wParam))) {
             PressKey(*key, ShiftDown(), ControlDown());
             return true;
         }
@@ -249,18 +205,8 @@ void LogWindow::Paint()
     DeleteObject(brush);
     HGDIOBJ previous = SelectObject(dc, font_ ? font_ : GetStockObject(SYSTEM_FIXED_FONT));
     SetBkMode(dc, TRANSPARENT);
-    const RowIndex& rows = document_.Rows();
-    const std::uint64_t first = TopRow() + static_cast<std::uint64_t>(std::max<LONG>(0, paint.rcPaint.top) / RowHeight());
-    if (first < rows.Count()) {
-        LogRow row = rows.At(first);
-        for (int y = static_cast<int>(first - TopRow()) * RowHeight(); y < paint.rcPaint.bottom; y += RowHeight()) {
-            PaintRow(dc, row, y);
-            const LogRow next = rows.Next(row);
-            if (next.line == row.line && next.row == row.row)
-                break;
-            row = next;
-        }
-    }
+    for (const ShownRow& row : RowsToPaint(paint.rcPaint.top, paint.rcPaint.bottom, dot_))
+        PaintRow(dc, row);
     if (GetFocus() == window_)
         PaintCaret(dc);
     SelectObject(dc, previous);
@@ -269,23 +215,19 @@ void LogWindow::Paint()
 
 // Every character gets the same advance, so column n starts at n times the
 // character width whatever the font's own advances.
-void LogWindow::PaintRow(HDC dc, const LogRow& row, int y) const
+void LogWindow::PaintRow(HDC dc, const ShownRow& row) const
 {
-    const LogText& lines = document_.Lines();
-    const ByteString shown = ShownRow(lines.Line(row.line).substr(row.begin, row.end - row.begin), oemCharset_);
-    const std::vector<INT> advances(shown.size(), CharWidth());
-    SetTextColor(dc, ToColorRef(lines.Color(row.line)));
-    ExtTextOutA(dc, Margin, y, 0, nullptr, shown.data(), static_cast<UINT>(shown.size()), advances.data());
-
-    const std::optional<RowSelection> selected = SelectionIn(row);
-    if (!selected)
+    const std::vector<INT> advances(row.text.size(), CharWidth());
+    SetTextColor(dc, row.color.value_or(GetSysColor(COLOR_WINDOWTEXT)));
+    ExtTextOutA(dc, Margin, row.y, 0, nullptr, row.text.data(), static_cast<UINT>(row.text.size()), advances.data());
+    if (!row.selection)
         return;
-    const int x = Margin + selected->first * CharWidth();
-    const RECT cells{x, y, x + selected->cells * CharWidth(), y + RowHeight()};
+    const int x = ColumnX(row.selection->first);
+    const RECT cells{x, row.y, x + row.selection->cells * CharWidth(), row.y + RowHeight()};
     SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT));
     SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-    ExtTextOutA(dc, x, y, ETO_OPAQUE, &cells, shown.data() + selected->first, static_cast<UINT>(selected->count),
-               advances.data());
+    ExtTextOutA(dc, x, row.y, ETO_OPAQUE, &cells, row.text.data() + row.selection->first,
+                static_cast<UINT>(row.selection->count), advances.data());
 }
 
 void LogWindow::PaintCaret(HDC dc) const
@@ -319,8 +261,8 @@ void LogWindow::Typed(char character)
         PressKey(LogKey::Enter, false, false);
         return;
     default:
-        if (code >= 0x20 && code != 0x7F)
-            InsertText(std::string_view(&character, 1));
+        if (const ByteString typed = LogBytes(std::string_view(&character, 1), false); !typed.empty())
+            InsertText(typed);
     }
 }
 

@@ -32,7 +32,7 @@ private:
     void Redraw() override { InvalidateRect(window_, nullptr, FALSE); }
     void ScheduleDocumentChanged() override;
     void Paint();
-    void PaintRow(HDC dc, const LogRow& row, int y) const;
+    void PaintRow(HDC dc, const ShownRow& row) const;
     void PaintCaret(HDC dc) const;
     void Typed(char character);
     void Scrolled(WORD request);
@@ -41,5 +41,5 @@ private:
     HWND window_;
     HFONT font_ = nullptr;
     COLORREF background_ = RGB(255, 255, 255);
-    bool oemCharset_ = false;
+    char dot_ = MiddleDot;
 };
