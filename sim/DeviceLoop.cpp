@@ -14,6 +14,16 @@ namespace {
 // time, so watching it straight away again would spin.
 constexpr timespec HangUpPause{0, 50'000'000};
 
+// ppoll lets a blocked signal in only when it has to wait: when a descriptor is ready at once (standard input on
+// /dev/zero is, every time, and so is a line that takes a long reply as fast as it comes) it restores the caller's
+// mask on its way out and the signal stays pending. A moment with the wait's mask in force delivers it.
+void LetPendingSignalsIn(const sigset_t& waitMask)
+{
+    sigset_t blocked;
+    sigprocmask(SIG_SETMASK, &waitMask, &blocked);
+    sigprocmask(SIG_SETMASK, &blocked, nullptr);
+}
+
 bool IsTransient(int error)
 {
     return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
@@ -44,6 +54,7 @@ void DeviceLoop::Run(const volatile std::sig_atomic_t& stop, const sigset_t& wai
             WriteLine();
         if (fds[1].revents)
             ReadStdin();
+        LetPendingSignalsIn(waitMask);
     }
 }
 

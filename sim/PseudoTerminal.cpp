@@ -1,4 +1,4 @@
-// The pseudo-terminal that stands in for the device's serial line.
+// A pseudo-terminal pair that stands in for a serial line.
 #include "PseudoTerminal.h"
 
 #include <cerrno>
@@ -15,16 +15,6 @@ namespace {
 [[noreturn]] void ThrowSystemError(const char* call)
 {
     throw std::system_error(errno, std::generic_category(), call);
-}
-
-void MakeRaw(int fd)
-{
-    termios settings{};
-    if (tcgetattr(fd, &settings) != 0)
-        ThrowSystemError("tcgetattr");
-    cfmakeraw(&settings);
-    if (tcsetattr(fd, TCSANOW, &settings) != 0)
-        ThrowSystemError("tcsetattr");
 }
 
 void SetFlags(int fd)
@@ -54,8 +44,18 @@ PseudoTerminal::PseudoTerminal()
     slave = FileDescriptor(open(name, O_RDWR | O_NOCTTY | O_CLOEXEC));
     if (!slave.IsOpen())
         ThrowSystemError("open");
-    MakeRaw(master.Get());
-    MakeRaw(slave.Get());
+}
+
+// The pair has one set of line settings: termios calls on the master act on the slave. Setting them through the
+// slave makes both ends raw.
+void PseudoTerminal::MakeRaw()
+{
+    termios settings{};
+    if (tcgetattr(slave.Get(), &settings) != 0)
+        ThrowSystemError("tcgetattr");
+    cfmakeraw(&settings);
+    if (tcsetattr(slave.Get(), TCSANOW, &settings) != 0)
+        ThrowSystemError("tcsetattr");
 }
 
 } // namespace sim

@@ -104,7 +104,8 @@ void Simulate(const Options& options)
 {
     const sigset_t waitMask = CatchStopSignals();
     const sim::FileDescriptor log = OpenLog(options.logPath);
-    const sim::PseudoTerminal line;
+    sim::PseudoTerminal line;
+    line.MakeRaw();
     const sim::PortEntry entry(sim::PortDirectory(), options.port, line.SlavePath());
     std::printf("comline-sim: %s -> %s\n", entry.Name().c_str(), line.SlavePath().c_str());
     std::fflush(stdout);

@@ -130,12 +130,16 @@ private:
 };
 
 // One comline-sim process, its standard streams on pipes, with the port map in a directory of the test's own.
+// Its standard input can come from a file instead, such as /dev/zero, which never ends.
 class Simulator {
 public:
-    Simulator(const fs::path& ports, const std::vector<std::string>& arguments)
+    Simulator(const fs::path& ports, const std::vector<std::string>& arguments, const char* stdinPath = nullptr)
     {
         int in[2], out[2], err[2];
         if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
+            return;
+        const int stdinSource = stdinPath ? open(stdinPath, O_RDONLY | O_CLOEXEC) : in[0];
+        if (stdinSource < 0)
             return;
         std::vector<std::string> strings = {COMLINE_SIM_PATH};
         strings.insert(strings.end(), arguments.begin(), arguments.end());
@@ -146,13 +150,15 @@ public:
         std::vector<char*> argv = Pointers(strings), envp = Pointers(environment);
         pid = fork();
         if (pid == 0) {
-            dup2(in[0], STDIN_FILENO);
+            dup2(stdinSource, STDIN_FILENO);
             dup2(out[1], STDOUT_FILENO);
             dup2(err[1], STDERR_FILENO);
             execve(argv[0], argv.data(), envp.data());
             _exit(127);
         }
         close(in[0]);
+        if (stdinSource != in[0])
+            close(stdinSource);
         close(out[1]);
         close(err[1]);
         stdinWriter = in[1];
@@ -405,6 +411,16 @@ TEST_F(EndToEnd, StopsAtTheEndOfStdinWhenAsked)
     ASSERT_TRUE(fs::is_symlink(ports / "COM5"));
     simulator.CloseStdin();
     EXPECT_TRUE(IsCleanExit(simulator.Wait()));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(ports / "COM5")));
+}
+
+// Standard input that never ends keeps the loop busy every time round; a stop signal must end it all the same.
+TEST_F(EndToEnd, StopsOnSigtermWhileStdinKeepsStreaming)
+{
+    Simulator simulator(ports, {"--stdin-quit"}, "/dev/zero");
+    simulator.FirstLine();
+    ASSERT_TRUE(fs::is_symlink(ports / "COM5"));
+    EXPECT_TRUE(IsCleanExit(simulator.Terminate()));
     EXPECT_FALSE(fs::exists(fs::symlink_status(ports / "COM5")));
 }
 

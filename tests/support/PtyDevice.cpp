@@ -1,9 +1,7 @@
 // A pseudo-terminal that plays the device on a serial line.
 #include "PtyDevice.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -27,11 +25,8 @@ PtyDevice::PtyDevice(int port) : port_(port)
     if (!mkdtemp(pattern))
         throw SystemError("mkdtemp");
     directory_ = pattern;
-    char slavePath[128];
-    if (openpty(&master_, &slave_, slavePath, nullptr, nullptr) != 0)
-        throw SystemError("openpty");
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-    std::filesystem::create_symlink(slavePath, directory_ + "/COM" + std::to_string(port));
+    line_.emplace();
+    std::filesystem::create_symlink(line_->SlavePath(), directory_ + "/COM" + std::to_string(port));
     setenv("COMLINE_PORTS", directory_.c_str(), 1);
 }
 
@@ -52,11 +47,11 @@ void PtyDevice::Write(const ByteString& bytes)
 {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = write(MasterFd(), bytes.data() + done, bytes.size() - done);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
         } else if (n == -1 && errno == EAGAIN) {
-            pollfd writable{master_, POLLOUT, 0};
+            pollfd writable{MasterFd(), POLLOUT, 0};
             poll(&writable, 1, 100);
         } else if (n == -1 && errno != EINTR) {
             throw SystemError("write to the master");
@@ -70,10 +65,10 @@ ByteString PtyDevice::Read(std::size_t count, std::chrono::milliseconds patience
     const auto deadline = std::chrono::steady_clock::now() + patience;
     char chunk[4096];
     while (bytes.size() < count && std::chrono::steady_clock::now() < deadline) {
-        pollfd readable{master_, POLLIN, 0};
+        pollfd readable{MasterFd(), POLLIN, 0};
         if (poll(&readable, 1, 10) <= 0)
             continue;
-        const ssize_t n = read(master_, chunk, std::min(sizeof chunk, count - bytes.size()));
+        const ssize_t n = read(MasterFd(), chunk, std::min(sizeof chunk, count - bytes.size()));
         if (n > 0)
             bytes.append(chunk, static_cast<std::size_t>(n));
     }
@@ -84,9 +79,9 @@ ByteString PtyDevice::Drain(std::chrono::milliseconds quiet)
 {
     ByteString bytes;
     char chunk[4096];
-    pollfd readable{master_, POLLIN, 0};
+    pollfd readable{MasterFd(), POLLIN, 0};
     while (poll(&readable, 1, static_cast<int>(quiet.count())) > 0) {
-        const ssize_t n = read(master_, chunk, sizeof chunk);
+        const ssize_t n = read(MasterFd(), chunk, sizeof chunk);
         if (n <= 0)
             break;
         bytes.append(chunk, static_cast<std::size_t>(n));
@@ -97,15 +92,11 @@ ByteString PtyDevice::Drain(std::chrono::milliseconds quiet)
 int PtyDevice::WaitingAtSlave() const
 {
     int waiting = 0;
-    ioctl(slave_, FIONREAD, &waiting);
+    ioctl(SlaveFd(), FIONREAD, &waiting);
     return waiting;
 }
 
 void PtyDevice::Vanish()
 {
-    if (slave_ >= 0)
-        close(slave_);
-    if (master_ >= 0)
-        close(master_);
-    slave_ = master_ = -1;
+    line_.reset();
 }

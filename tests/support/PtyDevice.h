@@ -2,16 +2,17 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "ByteString.h"
+#include "PseudoTerminal.h"
 
 // Makes a port-map directory, points COMLINE_PORTS at it and links COM<port> there to the slave of
-// a new pty. The test plays the device on the master, which is non-blocking and needs no cfmakeraw:
-// the kernel makes a pty master raw, and termios calls on a master act on the slave, which would set
-// up the very line the port must set up itself. The slave stays as a new pty has it (ICRNL, ECHO,
-// ONLCR on). The test keeps a slave descriptor of its own open, so the port closing its end is not
-// a hang-up.
+// a new pty. The test plays the device on the master and never makes the pty raw: the kernel makes
+// a pty master raw already, and raw settings on the pair would set up the very line the port must
+// set up itself, so the slave stays as a new pty has it. The pty's own slave descriptor, the test's,
+// keeps the port closing its end from being a hang-up.
 class PtyDevice {
 public:
     explicit PtyDevice(int port = 5);
@@ -22,9 +23,9 @@ public:
     // The name the port is opened by: "\\.\COM<port>".
     std::string PortName() const;
     const std::string& PortDirectory() const { return directory_; }
-    int MasterFd() const { return master_; }
+    int MasterFd() const { return line_ ? line_->Master() : -1; }
     // The test's own descriptor on the slave: the same line and input queue as the port's.
-    int SlaveFd() const { return slave_; }
+    int SlaveFd() const { return line_ ? line_->Slave() : -1; }
 
     void Write(const ByteString& bytes);
     // Reads until count bytes have come or the time runs out; returns what came.
@@ -39,8 +40,7 @@ public:
 private:
     int port_;
     std::string directory_;
-    int master_ = -1;
-    int slave_ = -1;
+    std::optional<sim::PseudoTerminal> line_;
 };
 
 // The line settings as the device's side sees them (the pty shares one set of
