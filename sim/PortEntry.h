@@ -8,7 +8,7 @@
 
 namespace sim {
 
-// $COMLINE_PORTS if set, else ${XDG_CONFIG_HOME:-$HOME/.config}/comline/ports.
+// The port map the terminal reads; throws when there is none.
 std::filesystem::path PortDirectory();
 
 // Publishes `device` as <directory>/COM<port> for as long as the entry lives, then removes the link if it still

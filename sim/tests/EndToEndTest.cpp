@@ -11,6 +11,7 @@
 #include <optional>
 #include <poll.h>
 #include <string>
+#include <string_view>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -129,7 +130,23 @@ private:
     int fd;
 };
 
-// One comline-sim process, its standard streams on pipes, with the port map in a directory of the test's own.
+// This process's environment with the port map in `ports`, or with none of the variables that say where a port map
+// is when `ports` is empty.
+std::vector<std::string> EnvironmentWithPortMap(const fs::path& ports)
+{
+    std::vector<std::string> environment;
+    if (!ports.empty())
+        environment.push_back("COMLINE_PORTS=" + ports.string());
+    for (char** variable = environ; *variable; ++variable) {
+        const std::string_view name = std::string_view(*variable).substr(0, std::strcspn(*variable, "="));
+        if (name != "COMLINE_PORTS" && name != "XDG_CONFIG_HOME" && name != "HOME")
+            environment.push_back(*variable);
+    }
+    return environment;
+}
+
+// One comline-sim process, its standard streams on pipes, with the port map in a directory of the test's own, or
+// none when the directory is empty.
 class Simulator {
 public:
     Simulator(const fs::path& ports, const std::vector<std::string>& arguments)
@@ -139,10 +156,7 @@ public:
             return;
         std::vector<std::string> strings = {COMLINE_SIM_PATH};
         strings.insert(strings.end(), arguments.begin(), arguments.end());
-        std::vector<std::string> environment = {"COMLINE_PORTS=" + ports.string()};
-        for (char** variable = environ; *variable; ++variable)
-            if (std::strncmp(*variable, "COMLINE_PORTS=", 14) != 0)
-                environment.push_back(*variable);
+        std::vector<std::string> environment = EnvironmentWithPortMap(ports);
         std::vector<char*> argv = Pointers(strings), envp = Pointers(environment);
         pid = fork();
         if (pid == 0) {
@@ -373,6 +387,14 @@ TEST_F(EndToEnd, RefusesAPortThatAnotherSimulatorHolds)
     ASSERT_TRUE(port.Send("AT\r"));
     EXPECT_EQ(port.Receive(4), "OK\r\n");
     EXPECT_TRUE(IsCleanExit(first.Terminate()));
+}
+
+TEST_F(EndToEnd, RefusesToStartWithoutAPortMap)
+{
+    Simulator simulator({}, {});
+    const int status = simulator.Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_NE(simulator.ErrorOutput().find("no port map"), std::string::npos);
 }
 
 TEST_F(EndToEnd, ReplacesAStaleLink)
