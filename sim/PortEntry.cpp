@@ -59,20 +59,20 @@ fs::path PortDirectory()
 }
 
 PortEntry::PortEntry(const fs::path& directory, int port, const std::string& device)
-    : name("COM" + std::to_string(port))
-    , link(directory / name)
-    , device(device)
+    : name_("COM" + std::to_string(port))
+    , link_(directory / name_)
+    , device_(device)
 {
     fs::create_directories(directory);
-    lock = LockPort(directory, name, link);
-    ReplaceLink(link, device);
+    lock_ = LockPort(directory, name_, link_);
+    ReplaceLink(link_, device);
 }
 
 PortEntry::~PortEntry()
 {
-    if (LinkTarget(link) == device) {
+    if (LinkTarget(link_) == device_) {
         std::error_code error;
-        fs::remove(link, error);
+        fs::remove(link_, error);
     }
 }
 

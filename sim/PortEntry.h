@@ -22,13 +22,13 @@ public:
     PortEntry(const PortEntry&) = delete;
     PortEntry& operator=(const PortEntry&) = delete;
 
-    const std::string& Name() const { return name; }
+    const std::string& Name() const { return name_; }
 
 private:
-    std::string name;
-    std::filesystem::path link;
-    std::string device;
-    FileDescriptor lock;
+    std::string name_;
+    std::filesystem::path link_;
+    std::string device_;
+    FileDescriptor lock_;
 };
 
 } // namespace sim

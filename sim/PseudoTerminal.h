@@ -15,13 +15,13 @@ public:
     PseudoTerminal();
 
     // Non-blocking; the simulator reads and writes the line through it.
-    int Master() const { return master.Get(); }
-    const std::string& SlavePath() const { return slavePath; }
+    int Master() const { return master_.Get(); }
+    const std::string& SlavePath() const { return slavePath_; }
 
 private:
-    FileDescriptor master;
-    FileDescriptor slave;
-    std::string slavePath;
+    FileDescriptor master_;
+    FileDescriptor slave_;
+    std::string slavePath_;
 };
 
 } // namespace sim

@@ -68,7 +68,7 @@ public:
     void Set(const char* name, const char* value)
     {
         const char* old = std::getenv(name);
-        saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
         if (value)
             setenv(name, value, 1);
         else
@@ -76,12 +76,12 @@ public:
     }
     ~Environment()
     {
-        for (auto it = saved.rbegin(); it != saved.rend(); ++it)
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
             it->second ? setenv(it->first.c_str(), it->second->c_str(), 1) : unsetenv(it->first.c_str());
     }
 
 private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
 struct PortMapCase {
