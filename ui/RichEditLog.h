@@ -1,4 +1,4 @@
-// TRichEdit's lines and selection attributes over a backend's log view, which has Add, SetColour and Document.
+// TRichEdit's lines and selection attributes over a backend's log view, which has Add, SetColor and Document.
 #pragma once
 
 #include <string>
@@ -52,7 +52,7 @@ public:
         return document.Lines().Colour(document.Lines().LineAt(document.SelStart()));
     }
 
-    void SetColor(TColor color) override { log_.SetColour(color); }
+    void SetColor(TColor color) override { log_.SetColor(color); }
 
 private:
     Log& log_;

@@ -124,7 +124,7 @@ void LogView::SetSelection(std::uint64_t start, std::uint64_t length)
 }
 
 // The colour for the next text is not shown; only selected lines change.
-void LogView::SetColour(LogColor colour)
+void LogView::SetColor(LogColor colour)
 {
     document_.SetColour(colour);
     if (HasSelection())

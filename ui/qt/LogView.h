@@ -21,7 +21,7 @@ public:
     void Add(ByteString text);
 
     void SetSelection(std::uint64_t start, std::uint64_t length);
-    void SetColour(LogColor colour);
+    void SetColor(LogColor color);
     void CopyToClipboard() const;
     void PasteFromClipboard();
 

@@ -14,7 +14,7 @@ public:
           lines(*view), attributes(*view)
     {
         // Text with no colour of its own shows in the font's colour.
-        view->SetColour(clWindowText);
+        view->SetColor(clWindowText);
     }
 
     LogView* view;

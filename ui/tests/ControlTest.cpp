@@ -167,7 +167,7 @@ void AddInColor(TRichEdit& rich, const ByteString& text, TColor color)
     rich.Lines()->Add(text);
 }
 
-TEST_F(ControlTest, EachAddedLineKeepsTheColourOfTheInsertionPoint)
+TEST_F(ControlTest, EachAddedLineKeepsTheColorOfTheInsertionPoint)
 {
     TRichEdit& rich = *form_->Rich;
     AddInColor(rich, "AT", clBlue);
@@ -209,7 +209,7 @@ TEST_F(ControlTest, ExpiringTextsBecomeLinesIntact)
     }
 }
 
-TEST_F(ControlTest, TextWithoutAColourReadsAsTheFontColour)
+TEST_F(ControlTest, TextWithoutAColorReadsAsTheFontColor)
 {
     form_->Rich->Lines()->Add("plain");
     EXPECT_EQ(LineColor(*form_->Rich, 0), clWindowText);
@@ -233,7 +233,7 @@ TEST_F(ControlTest, TextLengthAndSelectionCountALineBreakAsOne)
     EXPECT_EQ(rich.SelLength(), 0);
 }
 
-TEST_F(ControlTest, TypedTextTakesTheInsertionColour)
+TEST_F(ControlTest, TypedTextTakesTheInsertionColor)
 {
     TRichEdit& rich = *form_->Rich;
     rich.Lines()->Add("first");

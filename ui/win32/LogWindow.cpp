@@ -108,7 +108,7 @@ void LogWindow::SetSelection(std::uint64_t start, std::uint64_t length)
     Redraw();
 }
 
-void LogWindow::SetColour(LogColor colour)
+void LogWindow::SetColor(LogColor colour)
 {
     document_.SetColour(colour);
     Redraw();

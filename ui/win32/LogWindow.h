@@ -14,7 +14,7 @@ public:
     explicit LogWindow(HWND window) : LogViewport(8, 12), window_(window) {}
 
     void SetSelection(std::uint64_t start, std::uint64_t length);
-    void SetColour(LogColor colour);
+    void SetColor(LogColor color);
     void SetBackground(COLORREF background);
     // Takes a font the caller keeps; its metrics set the columns and rows.
     void SetFont(HFONT font);

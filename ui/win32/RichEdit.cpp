@@ -23,7 +23,7 @@ public:
     Backend() : TControl::Backend(CreateLogWindow()), log(Window()), lines(log), attributes(log)
     {
         // Text with no colour of its own shows in the font's colour.
-        log.SetColour(clWindowText);
+        log.SetColor(clWindowText);
         log.SetFont(nullptr);
     }
 

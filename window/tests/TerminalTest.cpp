@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Replies, ReceiveTest,
                                          ReceiveCase{"PrintableTextThenSilenceShownAsIs", "Hello", "Hello"}),
                          RowName());
 
-TEST_F(MainFormTest, SentAndReceivedLinesKeepTheirOwnColours)
+TEST_F(MainFormTest, SentAndReceivedLinesKeepTheirOwnColors)
 {
     ClickButton();
     Type("AT\r");

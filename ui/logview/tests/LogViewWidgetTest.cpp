@@ -199,7 +199,7 @@ TEST_F(LogViewTest, KeepsTheTopLineWhenTheWidthChanges)
 
 TEST_F(LogViewTest, PaintsTheRowsInTheirLinesColours)
 {
-    view_.SetColour(0xFF0000);
+    view_.SetColor(0xFF0000);
     view_.Add(std::string(10, 'M'));
     QImage image(view_.size(), QImage::Format_RGB32);
     image.fill(Qt::black);
@@ -256,7 +256,7 @@ TEST_P(LogViewRepaintTest, RepaintsWhatTheChangeShows)
     PaintCounter counter;
     view_.viewport()->installEventFilter(&counter);
     if (c.setColour)
-        view_.SetColour(0xFF0000);
+        view_.SetColor(0xFF0000);
     else
         view_.SetSelection(c.newStart, c.newLength);
     QApplication::processEvents();
