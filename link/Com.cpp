@@ -269,14 +269,14 @@ bool TCom::AppendReadBuffer()
 
 void TCom::AppendReceived(const char* bytes, std::size_t count)
 {
-    ReceivedBytes.Append(bytes, count);
+    receivedBytes_.Append(bytes, count);
 }
 
 void TCom::ReadsTaken()
 {
-    ReceivedBytes.PrepareGrowth();
+    receivedBytes_.PrepareGrowth();
     if (OnAppended)
-        OnAppended(this, ReceivedBytes.Size());
+        OnAppended(this, receivedBytes_.Size());
 }
 
 // The reads have paused: the room the accumulator would have grown into goes
@@ -286,9 +286,9 @@ void TCom::DeliverReceived()
     if (Delivering)
         return;
     DeliveringScope scope;
-    if (ReceivedBytes.Empty())
+    if (receivedBytes_.Empty())
         return;
-    ReceivedBytes.DropGrowthRoom();
+    receivedBytes_.DropGrowthRoom();
     if (LineMode)
         DeliverLines();
     else
@@ -299,11 +299,11 @@ void TCom::DeliverReceived()
 // raises leaves its line at the front to be offered again.
 void TCom::DeliverLines()
 {
-    for (auto end = ReceivedBytes.View().find(CarriageReturn); end != std::string_view::npos;
-         end = ReceivedBytes.View().find(CarriageReturn)) {
+    for (auto end = receivedBytes_.View().find(CarriageReturn); end != std::string_view::npos;
+         end = receivedBytes_.View().find(CarriageReturn)) {
         if (OnReceive)
-            OnReceive(ByteString(ReceivedBytes.View().substr(0, end)));
-        ReceivedBytes.Consume(end + 1);
+            OnReceive(ByteString(receivedBytes_.View().substr(0, end)));
+        receivedBytes_.Consume(end + 1);
     }
 }
 
@@ -314,8 +314,8 @@ void TCom::DeliverLines()
 // text, for the next delivery rather than vanish.
 void TCom::DeliverChunk()
 {
-    const ByteQueue::Loan whole(ReceivedBytes);
+    const ByteQueue::Loan whole(receivedBytes_);
     if (OnReceive)
         OnReceive(whole.Bytes());
-    ReceivedBytes.Consume(whole.Bytes().size());
+    receivedBytes_.Consume(whole.Bytes().size());
 }

@@ -44,12 +44,12 @@ private:
     unsigned char ReadBuffer[256];
     DWORD BytesRead;
 
-    ByteQueue ReceivedBytes;
+    ByteQueue receivedBytes_;
 
 public:
     // Bytes read from the port and not yet delivered, oldest first; only the
     // link changes them. Survives Close.
-    const ByteQueue& Received = ReceivedBytes;
+    const ByteQueue& Received = receivedBytes_;
 
 private:
     TTimer* PollTimer;

@@ -32,25 +32,25 @@ bool IsTransient(int error)
 } // namespace
 
 DeviceLoop::DeviceLoop(const LoopSettings& settings)
-    : settings(settings)
+    : settings_(settings)
 {
 }
 
 void DeviceLoop::Run(const volatile std::sig_atomic_t& stop, const sigset_t& waitMask)
 {
-    while (!stop && !stdinEnded) {
-        const bool wantsWrite = !outbox.Pending().empty();
-        pollfd fds[2] = {{hungUp ? -1 : settings.master, static_cast<short>(POLLIN | (wantsWrite ? POLLOUT : 0)), 0},
-                         {settings.watchStdin ? STDIN_FILENO : -1, POLLIN, 0}};
-        const int ready = ppoll(fds, 2, hungUp ? &HangUpPause : nullptr, &waitMask);
-        hungUp = false;
+    while (!stop && !stdinEnded_) {
+        const bool wantsWrite = !outbox_.Pending().empty();
+        pollfd fds[2] = {{hungUp_ ? -1 : settings_.master, static_cast<short>(POLLIN | (wantsWrite ? POLLOUT : 0)), 0},
+                         {settings_.watchStdin ? STDIN_FILENO : -1, POLLIN, 0}};
+        const int ready = ppoll(fds, 2, hungUp_ ? &HangUpPause : nullptr, &waitMask);
+        hungUp_ = false;
         if (ready <= 0)
             continue;
         if (fds[0].revents & POLLIN)
             ReadLine();
         else if (fds[0].revents & (POLLHUP | POLLERR))
-            hungUp = true;
-        if ((fds[0].revents & POLLOUT) && !hungUp)
+            hungUp_ = true;
+        if ((fds[0].revents & POLLOUT) && !hungUp_)
             WriteLine();
         if (fds[1].revents)
             ReadStdin();
@@ -61,26 +61,26 @@ void DeviceLoop::Run(const volatile std::sig_atomic_t& stop, const sigset_t& wai
 void DeviceLoop::ReadLine()
 {
     char buffer[64 * 1024];
-    const ssize_t count = read(settings.master, buffer, sizeof buffer);
+    const ssize_t count = read(settings_.master, buffer, sizeof buffer);
     if (count < 0 && IsTransient(errno))
         return;
     if (count <= 0) {
-        hungUp = true;
+        hungUp_ = true;
         return;
     }
     Log(buffer, static_cast<std::size_t>(count));
-    for (std::string& line : splitter.Feed(std::string_view(buffer, static_cast<std::size_t>(count))))
-        outbox.AddLine(std::move(line));
+    for (std::string& line : splitter_.Feed(std::string_view(buffer, static_cast<std::size_t>(count))))
+        outbox_.AddLine(std::move(line));
 }
 
 void DeviceLoop::WriteLine()
 {
-    const std::string_view pending = outbox.Pending();
-    const ssize_t count = write(settings.master, pending.data(), pending.size());
+    const std::string_view pending = outbox_.Pending();
+    const ssize_t count = write(settings_.master, pending.data(), pending.size());
     if (count >= 0)
-        outbox.Consume(static_cast<std::size_t>(count));
+        outbox_.Consume(static_cast<std::size_t>(count));
     else if (!IsTransient(errno))
-        hungUp = true;
+        hungUp_ = true;
 }
 
 void DeviceLoop::ReadStdin()
@@ -88,18 +88,18 @@ void DeviceLoop::ReadStdin()
     char buffer[4096];
     const ssize_t count = read(STDIN_FILENO, buffer, sizeof buffer);
     if (count == 0 || (count < 0 && !IsTransient(errno)))
-        stdinEnded = true;
+        stdinEnded_ = true;
 }
 
 void DeviceLoop::Log(const char* bytes, std::size_t count)
 {
-    while (settings.log >= 0 && count > 0) {
-        const ssize_t written = write(settings.log, bytes, count);
+    while (settings_.log >= 0 && count > 0) {
+        const ssize_t written = write(settings_.log, bytes, count);
         if (written < 0 && errno == EINTR)
             continue;
         if (written < 0) {
             std::fprintf(stderr, "comline-sim: write log: %s\n", std::strerror(errno));
-            settings.log = -1;
+            settings_.log = -1;
             return;
         }
         bytes += written;

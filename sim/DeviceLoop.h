@@ -33,12 +33,12 @@ private:
     void ReadStdin();
     void Log(const char* bytes, std::size_t count);
 
-    LoopSettings settings;
-    LineSplitter splitter;
-    Outbox outbox;
+    LoopSettings settings_;
+    LineSplitter splitter_;
+    Outbox outbox_;
     // Set when the master reports a hang-up; replies stay queued and go out once the line is back.
-    bool hungUp = false;
-    bool stdinEnded = false;
+    bool hungUp_ = false;
+    bool stdinEnded_ = false;
 };
 
 } // namespace sim

@@ -13,8 +13,8 @@ public:
     std::string Next(std::size_t preferred) override;
 
 private:
-    std::uint64_t count;
-    std::uint64_t produced = 0;
+    std::uint64_t count_;
+    std::uint64_t produced_ = 0;
 };
 
 } // namespace sim

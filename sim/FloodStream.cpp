@@ -28,32 +28,32 @@ std::string FloodEndLine(std::uint64_t lines, std::uint64_t bytes, std::uint32_t
 }
 
 FloodStream::FloodStream(std::chrono::nanoseconds duration, Clock clock)
-    : duration(duration)
-    , clock(std::move(clock))
-    , checksum(Fnv1a32Basis)
+    : duration_(duration)
+    , clock_(std::move(clock))
+    , checksum_(Fnv1a32Basis)
 {
 }
 
 std::string FloodStream::Next(std::size_t preferred)
 {
-    if (ended)
+    if (ended_)
         return {};
-    const auto now = clock();
-    if (!deadline)
-        deadline = now + duration;
-    if (now < *deadline)
+    const auto now = clock_();
+    if (!deadline_)
+        deadline_ = now + duration_;
+    if (now < *deadline_)
         return Lines(preferred);
-    ended = true;
-    return FloodEndLine(lines, bytes, checksum);
+    ended_ = true;
+    return FloodEndLine(lines_, bytes_, checksum_);
 }
 
 std::string FloodStream::Lines(std::size_t preferred)
 {
     std::string piece;
     do {
-        const std::string line = FloodLine(lines++);
-        bytes += line.size();
-        checksum = Fnv1a32(line, checksum);
+        const std::string line = FloodLine(lines_++);
+        bytes_ += line.size();
+        checksum_ = Fnv1a32(line, checksum_);
         piece += line;
     } while (piece.size() < preferred);
     return piece;

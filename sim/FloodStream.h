@@ -28,13 +28,13 @@ public:
 private:
     std::string Lines(std::size_t preferred);
 
-    std::chrono::nanoseconds duration;
-    Clock clock;
-    std::optional<std::chrono::steady_clock::time_point> deadline;
-    std::uint64_t lines = 0;
-    std::uint64_t bytes = 0;
-    std::uint32_t checksum;
-    bool ended = false;
+    std::chrono::nanoseconds duration_;
+    Clock clock_;
+    std::optional<std::chrono::steady_clock::time_point> deadline_;
+    std::uint64_t lines_ = 0;
+    std::uint64_t bytes_ = 0;
+    std::uint32_t checksum_;
+    bool ended_ = false;
 };
 
 } // namespace sim

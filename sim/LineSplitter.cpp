@@ -7,17 +7,17 @@ std::vector<std::string> LineSplitter::Feed(std::string_view bytes)
 {
     std::vector<std::string> lines;
     for (const char c : bytes) {
-        const bool lfOfCrLf = c == '\n' && afterCr;
-        afterCr = c == '\r';
+        const bool lfOfCrLf = c == '\n' && afterCr_;
+        afterCr_ = c == '\r';
         if (lfOfCrLf)
             continue;
         if (c != '\r' && c != '\n') {
-            partial += c;
+            partial_ += c;
             continue;
         }
-        if (!partial.empty())
-            lines.push_back(std::move(partial));
-        partial.clear();
+        if (!partial_.empty())
+            lines.push_back(std::move(partial_));
+        partial_.clear();
     }
     return lines;
 }

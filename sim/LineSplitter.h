@@ -15,8 +15,8 @@ public:
     std::vector<std::string> Feed(std::string_view bytes);
 
 private:
-    std::string partial;
-    bool afterCr = false;
+    std::string partial_;
+    bool afterCr_ = false;
 };
 
 } // namespace sim

@@ -9,33 +9,33 @@ namespace sim {
 
 void Outbox::AddLine(std::string line)
 {
-    lines.push_back(std::move(line));
+    lines_.push_back(std::move(line));
 }
 
 std::string_view Outbox::Pending()
 {
-    while (written == piece.size()) {
-        written = 0;
-        if (stream) {
-            piece = stream->Next(PieceSize);
-            if (piece.empty())
-                stream.reset();
-        } else if (!lines.empty()) {
-            Reply reply = Interpret(lines.front());
-            lines.pop_front();
-            piece = std::move(reply.bytes);
-            stream = std::move(reply.stream);
+    while (written_ == piece_.size()) {
+        written_ = 0;
+        if (stream_) {
+            piece_ = stream_->Next(PieceSize);
+            if (piece_.empty())
+                stream_.reset();
+        } else if (!lines_.empty()) {
+            Reply reply = Interpret(lines_.front());
+            lines_.pop_front();
+            piece_ = std::move(reply.bytes);
+            stream_ = std::move(reply.stream);
         } else {
-            piece.clear();
+            piece_.clear();
             return {};
         }
     }
-    return std::string_view(piece).substr(written);
+    return std::string_view(piece_).substr(written_);
 }
 
 void Outbox::Consume(std::size_t count)
 {
-    written += count;
+    written_ += count;
 }
 
 } // namespace sim

@@ -24,10 +24,10 @@ public:
     void Consume(std::size_t count);
 
 private:
-    std::deque<std::string> lines;
-    std::string piece;
-    std::size_t written = 0;
-    std::unique_ptr<Stream> stream;
+    std::deque<std::string> lines_;
+    std::string piece_;
+    std::size_t written_ = 0;
+    std::unique_ptr<Stream> stream_;
 };
 
 } // namespace sim

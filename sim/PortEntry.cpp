@@ -1,8 +1,8 @@
 // The simulator's entry in the port map: the link COM<n> that leads the terminal to the pseudo-terminal.
 #include "PortEntry.h"
+#include "PortMap.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <stdexcept>
 #include <sys/file.h>
@@ -13,12 +13,6 @@ namespace sim {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
 
 std::string LinkTarget(const fs::path& link)
 {
@@ -58,31 +52,27 @@ void ReplaceLink(const fs::path& link, const std::string& device)
 
 fs::path PortDirectory()
 {
-    if (const std::string ports = Environment("COMLINE_PORTS"); !ports.empty())
-        return ports;
-    if (const std::string config = Environment("XDG_CONFIG_HOME"); !config.empty())
-        return fs::path(config) / "comline" / "ports";
-    const std::string home = Environment("HOME");
-    if (home.empty())
-        throw std::runtime_error("neither COMLINE_PORTS, XDG_CONFIG_HOME nor HOME is set");
-    return fs::path(home) / ".config" / "comline" / "ports";
+    const std::string directory = serial::PortMapDirectory();
+    if (directory.empty())
+        throw std::runtime_error("no port map: neither COMLINE_PORTS, XDG_CONFIG_HOME nor HOME is set");
+    return directory;
 }
 
 PortEntry::PortEntry(const fs::path& directory, int port, const std::string& device)
-    : name("COM" + std::to_string(port))
-    , link(directory / name)
-    , device(device)
+    : name_("COM" + std::to_string(port))
+    , link_(directory / name_)
+    , device_(device)
 {
     fs::create_directories(directory);
-    lock = LockPort(directory, name, link);
-    ReplaceLink(link, device);
+    lock_ = LockPort(directory, name_, link_);
+    ReplaceLink(link_, device);
 }
 
 PortEntry::~PortEntry()
 {
-    if (LinkTarget(link) == device) {
+    if (LinkTarget(link_) == device_) {
         std::error_code error;
-        fs::remove(link, error);
+        fs::remove(link_, error);
     }
 }
 

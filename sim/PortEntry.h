@@ -8,7 +8,7 @@
 
 namespace sim {
 
-// $COMLINE_PORTS if set, else ${XDG_CONFIG_HOME:-$HOME/.config}/comline/ports.
+// The port map the terminal reads; throws when there is none.
 std::filesystem::path PortDirectory();
 
 // Publishes `device` as <directory>/COM<port> for as long as the entry lives, then removes the link if it still
@@ -22,13 +22,13 @@ public:
     PortEntry(const PortEntry&) = delete;
     PortEntry& operator=(const PortEntry&) = delete;
 
-    const std::string& Name() const { return name; }
+    const std::string& Name() const { return name_; }
 
 private:
-    std::string name;
-    std::filesystem::path link;
-    std::string device;
-    FileDescriptor lock;
+    std::string name_;
+    std::filesystem::path link_;
+    std::string device_;
+    FileDescriptor lock_;
 };
 
 } // namespace sim

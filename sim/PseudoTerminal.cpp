@@ -28,21 +28,21 @@ void SetFlags(int fd)
 } // namespace
 
 PseudoTerminal::PseudoTerminal()
-    : master(posix_openpt(O_RDWR | O_NOCTTY))
+    : master_(posix_openpt(O_RDWR | O_NOCTTY))
 {
-    if (!master.IsOpen())
+    if (!master_.IsOpen())
         ThrowSystemError("posix_openpt");
-    SetFlags(master.Get());
-    if (grantpt(master.Get()) != 0)
+    SetFlags(master_.Get());
+    if (grantpt(master_.Get()) != 0)
         ThrowSystemError("grantpt");
-    if (unlockpt(master.Get()) != 0)
+    if (unlockpt(master_.Get()) != 0)
         ThrowSystemError("unlockpt");
     char name[PATH_MAX];
-    if (const int error = ptsname_r(master.Get(), name, sizeof name); error != 0)
+    if (const int error = ptsname_r(master_.Get(), name, sizeof name); error != 0)
         throw std::system_error(error, std::generic_category(), "ptsname_r");
-    slavePath = name;
-    slave = FileDescriptor(open(name, O_RDWR | O_NOCTTY | O_CLOEXEC));
-    if (!slave.IsOpen())
+    slavePath_ = name;
+    slave_ = FileDescriptor(open(name, O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (!slave_.IsOpen())
         ThrowSystemError("open");
 }
 
@@ -51,10 +51,10 @@ PseudoTerminal::PseudoTerminal()
 void PseudoTerminal::MakeRaw()
 {
     termios settings{};
-    if (tcgetattr(slave.Get(), &settings) != 0)
+    if (tcgetattr(slave_.Get(), &settings) != 0)
         ThrowSystemError("tcgetattr");
     cfmakeraw(&settings);
-    if (tcsetattr(slave.Get(), TCSANOW, &settings) != 0)
+    if (tcsetattr(slave_.Get(), TCSANOW, &settings) != 0)
         ThrowSystemError("tcsetattr");
 }
 

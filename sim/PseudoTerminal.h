@@ -15,16 +15,16 @@ class PseudoTerminal {
 public:
     PseudoTerminal();
 
-    int Master() const { return master.Get(); }
-    int Slave() const { return slave.Get(); }
-    const std::string& SlavePath() const { return slavePath; }
+    int Master() const { return master_.Get(); }
+    int Slave() const { return slave_.Get(); }
+    const std::string& SlavePath() const { return slavePath_; }
     // Both ends raw, so that all 256 byte values pass unchanged.
     void MakeRaw();
 
 private:
-    FileDescriptor master;
-    FileDescriptor slave;
-    std::string slavePath;
+    FileDescriptor master_;
+    FileDescriptor slave_;
+    std::string slavePath_;
 };
 
 } // namespace sim

@@ -77,7 +77,7 @@ void TMainForm::AddLogLine(const ByteString& text, TColor color)
     MainRich->SetSelStart(MainRich->GetTextLen());
     MainRich->SetSelLength(0);
     MainRich->SelAttributes()->SetColor(color);
-    ByteString shown = ShownRoom.Take(ShownSizeAtMost(text.size()));
+    ByteString shown = shownRoom_.Take(ShownSizeAtMost(text.size()));
     DisplayText(text, shown);
     MainRich->Lines()->Add(std::move(shown));
     MainRich->SetFocus();
@@ -115,7 +115,7 @@ void TMainForm::ComReceive(const ByteString& text)
     try {
         AddLogLine(text, clBlack);
     } catch (const std::bad_alloc&) {
-        ShownRoom.Drop();
+        shownRoom_.Drop();
         SayNotShown(text.size());
     }
 }
@@ -132,5 +132,5 @@ void TMainForm::SayNotShown(std::size_t count)
 // fresh memory.
 void TMainForm::ComAppended(TObject*, std::size_t waiting)
 {
-    ShownRoom.PrepareShown(ShownSizeAtMost(waiting));
+    shownRoom_.PrepareShown(ShownSizeAtMost(waiting));
 }

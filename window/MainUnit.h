@@ -38,7 +38,7 @@ private:
     void SayNotShown(std::size_t count);
 
     // Where the shown form of a flood from the device is built.
-    ReadyRoom ShownRoom;
+    ReadyRoom shownRoom_;
 };
 
 // Created by FormCreate; lives until the process ends.

@@ -104,24 +104,24 @@ class CloseUnderTraffic : public testing::Test {
 protected:
     void SetUp() override
     {
-        InjectFaults(counted);
-        com.LineMode = false;
-        com.OnReceive = TReceiveEvent(&receiver, &Receiver::Receive);
+        InjectFaults(counted_);
+        com_.LineMode = false;
+        com_.OnReceive = TReceiveEvent(&receiver_, &Receiver::Receive);
     }
     void TearDown() override { StopInjectingFaults(); }
 
     std::size_t ReachedSize() const
     {
-        std::size_t size = com.Received.Size();
-        for (const ByteString& text : receiver.texts)
+        std::size_t size = com_.Received.Size();
+        for (const ByteString& text : receiver_.texts)
             size += text.size();
         return size;
     }
 
-    Faults counted;
-    PtyDevice device{5};
-    TCom com;
-    Receiver receiver;
+    Faults counted_;
+    PtyDevice device_{5};
+    TCom com_;
+    Receiver receiver_;
 };
 
 // Each open's bytes are exactly what the line carried from the point where the previous handle
@@ -132,23 +132,23 @@ TEST_F(CloseUnderTraffic, EachOpenReceivesTheLineFromWhereTheLastHandleStoppedTa
     constexpr int Cycles = 100;
     // The device starts once the line is raw (a new pty's line would edit the stream), and the
     // line stays raw across Close and Open.
-    ASSERT_TRUE(com.Open(5));
-    PacedWriter writer(device.MasterFd(), 1000, 1ms);
+    ASSERT_TRUE(com_.Open(5));
+    PacedWriter writer(device_.MasterFd(), 1000, 1ms);
     std::mt19937 random(13);
     // Where the line stood, and how much had reached the link, at each close.
     std::vector<std::size_t> takenAtClose{0};
     std::vector<std::size_t> reachedAtClose{0};
     for (int cycle = 1;; ++cycle) {
         PumpFor(std::chrono::milliseconds(5 + random() % 30));
-        com.Close();
-        takenAtClose.push_back(counted.portBytesRead);
+        com_.Close();
+        takenAtClose.push_back(counted_.portBytesRead);
         reachedAtClose.push_back(ReachedSize());
         if (cycle == Cycles)
             break;
-        ASSERT_TRUE(com.Open(5));
+        ASSERT_TRUE(com_.Open(5));
     }
     writer.Stop();
-    const ByteString reached = receiver.Joined() + ByteString(com.Received.View());
+    const ByteString reached = receiver_.Joined() + ByteString(com_.Received.View());
     const ByteString line = Stream(takenAtClose.back());
     std::printf("%d Close/Open cycles at %.0f bytes/s: %zu bytes sent, %zu taken off the line, %zu reached "
                 "Received, %zu discarded from the queue at closes\n",
@@ -173,21 +173,21 @@ TEST_F(CloseUnderTraffic, EachOpenReceivesTheLineFromWhereTheLastHandleStoppedTa
 // closed handle stopped taking.
 TEST_F(CloseUnderTraffic, AReadCancelledAtCloseLeavesNothingStaleToShow)
 {
-    ASSERT_TRUE(com.Open(5));
-    ASSERT_TRUE(com.SetBaudRate(115200));
-    PacedWriter writer(device.MasterFd(), 1, 2ms);
+    ASSERT_TRUE(com_.Open(5));
+    ASSERT_TRUE(com_.SetBaudRate(115200));
+    PacedWriter writer(device_.MasterFd(), 1, 2ms);
     ASSERT_TRUE(PumpUntil([&] { return ReachedSize() > 0; }));
-    com.Close();
+    com_.Close();
     const std::size_t reachedAtClose = ReachedSize();
-    const std::size_t takenAtClose = counted.portBytesRead;
+    const std::size_t takenAtClose = counted_.portBytesRead;
     writer.Stop();
     ASSERT_LE(reachedAtClose, takenAtClose) << "more reached the link than was taken off the line";
     std::printf("%zu bytes taken off the line at close did not reach the link\n", takenAtClose - reachedAtClose);
-    ASSERT_TRUE(com.Open(5));
+    ASSERT_TRUE(com_.Open(5));
     const ByteString line = Stream(writer.Sent());
     const ByteString shown = line.substr(0, reachedAtClose) + line.substr(takenAtClose);
-    ASSERT_TRUE(PumpUntil([&] { return receiver.Joined().size() >= shown.size(); }));
-    EXPECT_TRUE(receiver.Joined() == shown) << "bytes shown that are not the line's, in its order";
+    ASSERT_TRUE(PumpUntil([&] { return receiver_.Joined().size() >= shown.size(); }));
+    EXPECT_TRUE(receiver_.Joined() == shown) << "bytes shown that are not the line's, in its order";
 }
 
 }  // namespace

@@ -106,29 +106,29 @@ const ChosenRate ChosenRates[] = {{"At9600", 9600, B9600}, {"At115200", 115200, 
 
 class LeftLine : public testing::TestWithParam<std::tuple<LeftState, ChosenRate>> {
 protected:
-    PtyDevice device{5};
-    TCom com;
-    Receiver receiver;
+    PtyDevice device_{5};
+    TCom com_;
+    Receiver receiver_;
 
     void SetUp() override
     {
-        com.LineMode = false;
-        com.OnReceive = TReceiveEvent(&receiver, &Receiver::Receive);
+        com_.LineMode = false;
+        com_.OnReceive = TReceiveEvent(&receiver_, &Receiver::Receive);
     }
 };
 
 TEST_P(LeftLine, ConnectMakesItRawEightNoneOneAtTheChosenRate)
 {
     const auto& [state, chosen] = GetParam();
-    termios2 left = LineOf(device.MasterFd());
+    termios2 left = LineOf(device_.MasterFd());
     state.leave(left);
-    ASSERT_EQ(ioctl(device.MasterFd(), TCSETS2, &left), 0);
-    const bool hardwareFlow = LineOf(device.MasterFd()).c_cflag & CRTSCTS;
+    ASSERT_EQ(ioctl(device_.MasterFd(), TCSETS2, &left), 0);
+    const bool hardwareFlow = LineOf(device_.MasterFd()).c_cflag & CRTSCTS;
 
-    ASSERT_TRUE(com.Open(5));
-    ASSERT_TRUE(com.SetBaudRate(chosen.rate));
+    ASSERT_TRUE(com_.Open(5));
+    ASSERT_TRUE(com_.SetBaudRate(chosen.rate));
 
-    const termios2 line = LineOf(device.MasterFd());
+    const termios2 line = LineOf(device_.MasterFd());
     // Under its name, so that stty shows it.
     EXPECT_EQ(line.c_cflag & CBAUD, chosen.speed);
     EXPECT_EQ(line.c_ospeed, static_cast<unsigned>(chosen.rate));
@@ -147,12 +147,12 @@ TEST_P(LeftLine, ConnectMakesItRawEightNoneOneAtTheChosenRate)
     EXPECT_EQ(line.c_cc[VTIME], 0);
 
     const ByteString all = EveryByteValue();
-    device.Write(all);
-    ASSERT_TRUE(PumpUntil([&] { return receiver.Joined().size() >= all.size(); }));
-    EXPECT_TRUE(receiver.Joined() == all) << "the device's bytes arrived changed";
+    device_.Write(all);
+    ASSERT_TRUE(PumpUntil([&] { return receiver_.Joined().size() >= all.size(); }));
+    EXPECT_TRUE(receiver_.Joined() == all) << "the device's bytes arrived changed";
     // An echo of what the device sent would come first.
-    EXPECT_EQ(com.SendLine(all), all.size() + 1);
-    EXPECT_TRUE(device.Read(all.size() + 1) == all + "\r") << "the bytes sent arrived changed";
+    EXPECT_EQ(com_.SendLine(all), all.size() + 1);
+    EXPECT_TRUE(device_.Read(all.size() + 1) == all + "\r") << "the bytes sent arrived changed";
 }
 
 INSTANTIATE_TEST_SUITE_P(States, LeftLine, testing::Combine(testing::ValuesIn(LeftStates), testing::ValuesIn(ChosenRates)),

@@ -37,11 +37,11 @@ struct InjectedFaults : Faults {
 
 class LinkTest : public testing::Test {
 protected:
-    PtyDevice device{5};
-    TCom com;
-    Receiver receiver;
+    PtyDevice device_{5};
+    TCom com_;
+    Receiver receiver_;
 
-    void SetUp() override { com.OnReceive = TReceiveEvent(&receiver, &Receiver::Receive); }
+    void SetUp() override { com_.OnReceive = TReceiveEvent(&receiver_, &Receiver::Receive); }
 };
 
 TEST_F(LinkTest, SendLineWritesTheTextAndACarriageReturn)
@@ -50,34 +50,34 @@ TEST_F(LinkTest, SendLineWritesTheTextAndACarriageReturn)
         ByteString text;
         ByteString wire;
     };
-    ASSERT_TRUE(com.Open(5));
+    ASSERT_TRUE(com_.Open(5));
     for (const Case& c : {Case{"AT", "AT\r"}, Case{"", "\r"}, Case{"\0\x11\x13\xFF"s, "\0\x11\x13\xFF\r"s}}) {
-        EXPECT_EQ(com.SendLine(c.text), c.wire.size());
-        EXPECT_EQ(device.Read(c.wire.size()), c.wire);
+        EXPECT_EQ(com_.SendLine(c.text), c.wire.size());
+        EXPECT_EQ(device_.Read(c.wire.size()), c.wire);
     }
-    EXPECT_EQ(device.Drain(), "");
+    EXPECT_EQ(device_.Drain(), "");
 }
 
 TEST_F(LinkTest, ClosedLinkSendsAndSetsNothing)
 {
-    EXPECT_EQ(com.SendLine("AT"), 0u);
-    EXPECT_FALSE(com.SetBaudRate(115200));
-    ASSERT_TRUE(com.Open(5));
-    com.Close();
-    EXPECT_EQ(com.SendLine("AT"), 0u);
-    EXPECT_FALSE(com.SetBaudRate(115200));
-    EXPECT_EQ(ReadDeviceLine(device.MasterFd()).baudRate, 9600u);
-    EXPECT_EQ(device.Drain(), "");
+    EXPECT_EQ(com_.SendLine("AT"), 0u);
+    EXPECT_FALSE(com_.SetBaudRate(115200));
+    ASSERT_TRUE(com_.Open(5));
+    com_.Close();
+    EXPECT_EQ(com_.SendLine("AT"), 0u);
+    EXPECT_FALSE(com_.SetBaudRate(115200));
+    EXPECT_EQ(ReadDeviceLine(device_.MasterFd()).baudRate, 9600u);
+    EXPECT_EQ(device_.Drain(), "");
 }
 
 TEST_F(LinkTest, BurstIsDeliveredAsOneTextInChunkMode)
 {
-    com.LineMode = false;
-    ASSERT_TRUE(com.Open(5));
-    device.Write("12345");
-    ASSERT_TRUE(PumpUntil([&] { return !receiver.texts.empty(); }));
+    com_.LineMode = false;
+    ASSERT_TRUE(com_.Open(5));
+    device_.Write("12345");
+    ASSERT_TRUE(PumpUntil([&] { return !receiver_.texts.empty(); }));
     PumpFor(100ms);
-    EXPECT_EQ(receiver.texts, std::vector<ByteString>{"12345"});
+    EXPECT_EQ(receiver_.texts, std::vector<ByteString>{"12345"});
 }
 
 // Two bursts of 200 bytes, more than one read holds, and the pause between them.
@@ -105,18 +105,18 @@ class Bursts : public LinkTest, public testing::WithParamInterface<BurstsCase> {
 TEST_P(Bursts, AreOneTextUnlessAPauseSeparatesThem)
 {
     const BurstsCase& c = GetParam();
-    com.LineMode = false;
-    ASSERT_TRUE(com.Open(5));
+    com_.LineMode = false;
+    ASSERT_TRUE(com_.Open(5));
     std::thread sender([&] {
-        device.Write(FirstBurst);
+        device_.Write(FirstBurst);
         std::this_thread::sleep_for(c.pause);
-        device.Write(SecondBurst);
+        device_.Write(SecondBurst);
     });
     const bool arrived =
-        PumpUntil([&] { return receiver.Joined().size() >= FirstBurst.size() + SecondBurst.size(); });
+        PumpUntil([&] { return receiver_.Joined().size() >= FirstBurst.size() + SecondBurst.size(); });
     sender.join();
     ASSERT_TRUE(arrived);
-    EXPECT_EQ(receiver.texts, c.delivered);
+    EXPECT_EQ(receiver_.texts, c.delivered);
 }
 
 INSTANTIATE_TEST_SUITE_P(Gaps, Bursts,
@@ -127,27 +127,27 @@ INSTANTIATE_TEST_SUITE_P(Gaps, Bursts,
 
 TEST_F(LinkTest, LineModeHoldsTheRestUntilItsCarriageReturn)
 {
-    ASSERT_TRUE(com.Open(5));
-    device.Write("A\rB\r\nC");
-    ASSERT_TRUE(PumpUntil([&] { return receiver.texts.size() == 2; }));
-    device.Write("D\r");
-    ASSERT_TRUE(PumpUntil([&] { return receiver.texts.size() == 3; }));
-    EXPECT_EQ(receiver.texts, (std::vector<ByteString>{"A", "B", "\nCD"}));
+    ASSERT_TRUE(com_.Open(5));
+    device_.Write("A\rB\r\nC");
+    ASSERT_TRUE(PumpUntil([&] { return receiver_.texts.size() == 2; }));
+    device_.Write("D\r");
+    ASSERT_TRUE(PumpUntil([&] { return receiver_.texts.size() == 3; }));
+    EXPECT_EQ(receiver_.texts, (std::vector<ByteString>{"A", "B", "\nCD"}));
 }
 
 TEST_F(LinkTest, OpenSetsEightNoneOneAt9600AndKeepsFlowControl)
 {
     for (bool hardwareFlow : {false, true}) {
-        SetDeviceHardwareFlowControl(device.MasterFd(), hardwareFlow);
-        ASSERT_TRUE(com.Open(5));
-        const DeviceLine line = ReadDeviceLine(device.MasterFd());
+        SetDeviceHardwareFlowControl(device_.MasterFd(), hardwareFlow);
+        ASSERT_TRUE(com_.Open(5));
+        const DeviceLine line = ReadDeviceLine(device_.MasterFd());
         EXPECT_EQ(line.baudRate, 9600u);
         EXPECT_EQ(line.dataBits, 8u);
         EXPECT_FALSE(line.parity);
         EXPECT_FALSE(line.twoStopBits);
         EXPECT_EQ(line.hardwareFlowControl, hardwareFlow);
         EXPECT_FALSE(line.softwareFlowControl);
-        com.Close();
+        com_.Close();
     }
 }
 
@@ -156,8 +156,8 @@ TEST_F(LinkTest, OpenSetsEightNoneOneAt9600AndKeepsFlowControl)
 // and 255 bytes, and the link polls every 25 ms.
 TEST_F(LinkTest, OpenAsksForTheReadIntervalTheQueueSizesAndThePollPeriod)
 {
-    ASSERT_TRUE(com.Open(5));
-    const HANDLE port = LinkProbe::Port(com);
+    ASSERT_TRUE(com_.Open(5));
+    const HANDLE port = LinkProbe::Port(com_);
     COMMTIMEOUTS timeouts{};
     ASSERT_TRUE(GetCommTimeouts(port, &timeouts));
     EXPECT_EQ(timeouts.ReadIntervalTimeout, 5u);
@@ -168,15 +168,15 @@ TEST_F(LinkTest, OpenAsksForTheReadIntervalTheQueueSizesAndThePollPeriod)
     const QueueSizes queues = RecommendedQueueSizes(port);
     EXPECT_EQ(queues.in, 1026u);
     EXPECT_EQ(queues.out, 255u);
-    EXPECT_EQ(LinkProbe::PollInterval(com), 25u);
+    EXPECT_EQ(LinkProbe::PollInterval(com_), 25u);
 }
 
 TEST_F(LinkTest, EveryRateOfTheListIsSetAndReadBack)
 {
-    ASSERT_TRUE(com.Open(5));
+    ASSERT_TRUE(com_.Open(5));
     for (int rate : {9600, 14400, 19200, 28800, 38400, 57600, 115200, 128000, 256000}) {
-        EXPECT_TRUE(com.SetBaudRate(rate));
-        EXPECT_EQ(ReadDeviceLine(device.MasterFd()).baudRate, static_cast<unsigned>(rate));
+        EXPECT_TRUE(com_.SetBaudRate(rate));
+        EXPECT_EQ(ReadDeviceLine(device_.MasterFd()).baudRate, static_cast<unsigned>(rate));
     }
 }
 
@@ -186,39 +186,39 @@ TEST_F(LinkTest, RateThePortRefusesIsReportedAndTheLineKeepsItsRate)
 {
     InjectedFaults faults;
     faults.refusedRate = 128000;
-    ASSERT_TRUE(com.Open(5));
-    EXPECT_FALSE(com.SetBaudRate(128000));
-    EXPECT_EQ(ReadDeviceLine(device.MasterFd()).baudRate, 9600u);
-    EXPECT_TRUE(com.SetBaudRate(115200));
-    EXPECT_EQ(ReadDeviceLine(device.MasterFd()).baudRate, 115200u);
+    ASSERT_TRUE(com_.Open(5));
+    EXPECT_FALSE(com_.SetBaudRate(128000));
+    EXPECT_EQ(ReadDeviceLine(device_.MasterFd()).baudRate, 9600u);
+    EXPECT_TRUE(com_.SetBaudRate(115200));
+    EXPECT_EQ(ReadDeviceLine(device_.MasterFd()).baudRate, 115200u);
 }
 
 TEST_F(LinkTest, OpenFailsAndReleasesThePortWhenTheLineCannotBeSet)
 {
     InjectedFaults faults;
     faults.refusedRate = 9600;
-    ASSERT_EQ(ReadDeviceLine(device.MasterFd()).baudRate, 38400u) << "a new pty's rate";
-    EXPECT_FALSE(com.Open(5));
-    EXPECT_EQ(ReadDeviceLine(device.MasterFd()).baudRate, 38400u);
-    EXPECT_EQ(com.SendLine("AT"), 0u);
+    ASSERT_EQ(ReadDeviceLine(device_.MasterFd()).baudRate, 38400u) << "a new pty's rate";
+    EXPECT_FALSE(com_.Open(5));
+    EXPECT_EQ(ReadDeviceLine(device_.MasterFd()).baudRate, 38400u);
+    EXPECT_EQ(com_.SendLine("AT"), 0u);
     faults.refusedRate = 0;
-    EXPECT_TRUE(com.Open(5));
+    EXPECT_TRUE(com_.Open(5));
 }
 
 TEST_F(LinkTest, OpenWhileOpenFailsAndLeavesTheRateAlone)
 {
-    ASSERT_TRUE(com.Open(5));
-    com.SetBaudRate(115200);
-    EXPECT_FALSE(com.Open(5));
-    EXPECT_EQ(ReadDeviceLine(device.MasterFd()).baudRate, 115200u);
-    EXPECT_EQ(com.SendLine("still open"), 11u);
+    ASSERT_TRUE(com_.Open(5));
+    com_.SetBaudRate(115200);
+    EXPECT_FALSE(com_.Open(5));
+    EXPECT_EQ(ReadDeviceLine(device_.MasterFd()).baudRate, 115200u);
+    EXPECT_EQ(com_.SendLine("still open"), 11u);
 }
 
 TEST_F(LinkTest, CloseTwiceIsHarmlessAndReleasesThePort)
 {
-    ASSERT_TRUE(com.Open(5));
-    com.Close();
-    com.Close();
+    ASSERT_TRUE(com_.Open(5));
+    com_.Close();
+    com_.Close();
     TCom other;
     EXPECT_TRUE(other.Open(5));
 }
@@ -226,9 +226,9 @@ TEST_F(LinkTest, CloseTwiceIsHarmlessAndReleasesThePort)
 TEST_F(LinkTest, BusyPortCannotBeOpenedUntilReleased)
 {
     TCom other;
-    ASSERT_TRUE(com.Open(5));
+    ASSERT_TRUE(com_.Open(5));
     EXPECT_FALSE(other.Open(5));
-    com.Close();
+    com_.Close();
     EXPECT_TRUE(other.Open(5));
 }
 
@@ -237,21 +237,21 @@ TEST_F(LinkTest, PortWithoutDeviceFails)
     PtyDevice dangling{7};
     dangling.Vanish();
     for (unsigned char port : {0, 7, 200}) {
-        EXPECT_FALSE(com.Open(port)) << int(port);
-        EXPECT_EQ(com.SendLine("x"), 0u);
+        EXPECT_FALSE(com_.Open(port)) << int(port);
+        EXPECT_EQ(com_.SendLine("x"), 0u);
     }
 }
 
 TEST_F(LinkTest, LeftoversAreDeliveredFirstAfterCloseAndOpen)
 {
-    ASSERT_TRUE(com.Open(5));
-    device.Write("AB");
-    ASSERT_TRUE(PumpUntil([&] { return com.Received.Size() == 2; }));
-    com.Close();
-    ASSERT_TRUE(com.Open(5));
-    device.Write("C\r");
-    ASSERT_TRUE(PumpUntil([&] { return !receiver.texts.empty(); }));
-    EXPECT_EQ(receiver.texts, std::vector<ByteString>{"ABC"});
+    ASSERT_TRUE(com_.Open(5));
+    device_.Write("AB");
+    ASSERT_TRUE(PumpUntil([&] { return com_.Received.Size() == 2; }));
+    com_.Close();
+    ASSERT_TRUE(com_.Open(5));
+    device_.Write("C\r");
+    ASSERT_TRUE(PumpUntil([&] { return !receiver_.texts.empty(); }));
+    EXPECT_EQ(receiver_.texts, std::vector<ByteString>{"ABC"});
 }
 
 // A read the driver completed, and bytes it queued, before the user's
@@ -259,74 +259,74 @@ TEST_F(LinkTest, LeftoversAreDeliveredFirstAfterCloseAndOpen)
 // and come out, in order, after the next Connect.
 TEST_F(LinkTest, BytesTakenOffTheLineBeforeCloseAreDeliveredAfterOpen)
 {
-    com.LineMode = false;
-    ASSERT_TRUE(com.Open(5));
+    com_.LineMode = false;
+    ASSERT_TRUE(com_.Open(5));
     ByteString burst(3000, '\0');
     for (std::size_t i = 0; i < burst.size(); ++i)
         burst[i] = static_cast<char>(i * 7);
-    device.Write(burst);
+    device_.Write(burst);
     std::this_thread::sleep_for(200ms);
-    com.Close();
-    EXPECT_EQ(com.Received.Size(), burst.size());
-    ASSERT_TRUE(com.Open(5));
-    device.Write("tail");
-    ASSERT_TRUE(PumpUntil([&] { return receiver.Joined().size() >= burst.size() + 4; }));
-    EXPECT_TRUE(receiver.Joined() == burst + "tail");
+    com_.Close();
+    EXPECT_EQ(com_.Received.Size(), burst.size());
+    ASSERT_TRUE(com_.Open(5));
+    device_.Write("tail");
+    ASSERT_TRUE(PumpUntil([&] { return receiver_.Joined().size() >= burst.size() + 4; }));
+    EXPECT_TRUE(receiver_.Joined() == burst + "tail");
 }
 
 // The reply that comes as the user clicks Disconnect: the read that takes it
 // ends on its own, 5 ms after its last byte, and nothing is cancelled away.
 TEST_F(LinkTest, BurstArrivingAsTheUserDisconnectsIsKept)
 {
-    com.LineMode = false;
-    ASSERT_TRUE(com.Open(5));
+    com_.LineMode = false;
+    ASSERT_TRUE(com_.Open(5));
     for (const ByteString burst : {"OK\r\n", "second reply\r\n"}) {
-        device.Write(burst);
-        com.Close();
-        EXPECT_EQ(ByteString(com.Received.View()), burst);
-        ASSERT_TRUE(com.Open(5));
-        ASSERT_TRUE(PumpUntil([&] { return com.Received.Empty(); }));
+        device_.Write(burst);
+        com_.Close();
+        EXPECT_EQ(ByteString(com_.Received.View()), burst);
+        ASSERT_TRUE(com_.Open(5));
+        ASSERT_TRUE(PumpUntil([&] { return com_.Received.Empty(); }));
     }
-    EXPECT_EQ(receiver.Joined(), "OK\r\nsecond reply\r\n");
+    EXPECT_EQ(receiver_.Joined(), "OK\r\nsecond reply\r\n");
 }
 
 // Once the device is gone the link stops reading without a word and without
 // spinning; the user's Disconnect releases it and a new device works.
 TEST_F(LinkTest, DeviceVanishingMidReadThenReconnect)
 {
-    com.LineMode = false;
-    ASSERT_TRUE(com.Open(5));
-    device.Write("before");
-    ASSERT_TRUE(PumpUntil([&] { return receiver.Joined() == "before"; }));
-    device.Vanish();
+    com_.LineMode = false;
+    ASSERT_TRUE(com_.Open(5));
+    device_.Write("before");
+    ASSERT_TRUE(PumpUntil([&] { return receiver_.Joined() == "before"; }));
+    device_.Vanish();
     PumpFor(200ms);
     const double cpuBefore = ProcessCpuSeconds();
     PumpFor(500ms);
     EXPECT_LT(ProcessCpuSeconds() - cpuBefore, 0.25) << "the link or the layer spins after a hang-up";
-    EXPECT_EQ(com.SendLine("gone"), 0u);
-    com.Close();
+    EXPECT_EQ(com_.SendLine("gone"), 0u);
+    com_.Close();
 
     PtyDevice replacement{5};
-    ASSERT_TRUE(com.Open(5));
+    ASSERT_TRUE(com_.Open(5));
     replacement.Write("after");
-    ASSERT_TRUE(PumpUntil([&] { return receiver.Joined() == "beforeafter"; }));
+    ASSERT_TRUE(PumpUntil([&] { return receiver_.Joined() == "beforeafter"; }));
 }
 
 // A device that never takes the bytes: SendLine gives up within its bound
 // (the bytes' time on the line plus a second) and counts what went out.
 TEST_F(LinkTest, BlockedWriteReturnsWithinItsBound)
 {
-    ASSERT_TRUE(com.Open(5));
-    com.SetBaudRate(256000);
+    ASSERT_TRUE(com_.Open(5));
+    com_.SetBaudRate(256000);
     const ByteString line(64 * 1024, 'x');
     const auto start = std::chrono::steady_clock::now();
-    const DWORD written = com.SendLine(line);
+    const DWORD written = com_.SendLine(line);
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GT(written, 0u);
     EXPECT_LT(written, line.size() + 1);
     EXPECT_LT(took, 30s);
-    EXPECT_EQ(device.Read(written, 10s), ByteString(written, 'x'));
-    EXPECT_EQ(com.SendLine("AT"), 3u);
+    EXPECT_EQ(device_.Read(written, 10s), ByteString(written, 'x'));
+    EXPECT_EQ(com_.SendLine("AT"), 3u);
 }
 
 // The write has no event, so its wait is on the port, which other I/O can
@@ -335,26 +335,26 @@ TEST_F(LinkTest, BlockedWriteReturnsWithinItsBound)
 TEST_F(LinkTest, WaitEndingBeforeTheWriteIsDoneDoesNotCutTheLineShort)
 {
     InjectedFaults faults;
-    ASSERT_TRUE(com.Open(5));
+    ASSERT_TRUE(com_.Open(5));
     faults.shortWrites = true;
     faults.earlyWakes = 3;
     const ByteString line(300, 'x');
-    EXPECT_EQ(com.SendLine(line), line.size() + 1);
+    EXPECT_EQ(com_.SendLine(line), line.size() + 1);
     EXPECT_EQ(faults.earlyWakes, 0) << "the waits were to end early";
-    EXPECT_EQ(device.Read(line.size() + 1, 10s), line + "\r");
+    EXPECT_EQ(device_.Read(line.size() + 1, 10s), line + "\r");
 }
 
 TEST_F(LinkTest, TenMegabytesArriveInOrderByteForByte)
 {
-    com.LineMode = false;
-    ASSERT_TRUE(com.Open(5));
-    com.SetBaudRate(256000);
+    com_.LineMode = false;
+    ASSERT_TRUE(com_.Open(5));
+    com_.SetBaudRate(256000);
     const ByteString sent = RandomBytes(10 * 1024 * 1024, 99);
-    std::thread writer([&] { device.Write(sent); });
-    const bool complete = PumpUntil([&] { return receiver.Received() >= sent.size(); }, 120s);
+    std::thread writer([&] { device_.Write(sent); });
+    const bool complete = PumpUntil([&] { return receiver_.Received() >= sent.size(); }, 120s);
     writer.join();
-    ASSERT_TRUE(complete) << receiver.Received() << " of " << sent.size() << " bytes";
-    EXPECT_TRUE(receiver.Joined() == sent) << "the bytes delivered differ from the bytes sent";
+    ASSERT_TRUE(complete) << receiver_.Received() << " of " << sent.size() << " bytes";
+    EXPECT_TRUE(receiver_.Joined() == sent) << "the bytes delivered differ from the bytes sent";
 }
 
 // An accumulator that cannot grow for want of memory hands over what it
@@ -365,22 +365,22 @@ TEST_F(LinkTest, TenMegabytesArriveInOrderByteForByte)
 TEST_F(LinkTest, AFloodThatOutgrowsMemoryArrivesWholeInPieces)
 {
     constexpr std::size_t Refused = 256 * 1024;
-    com.LineMode = false;
-    ASSERT_TRUE(com.Open(5));
+    com_.LineMode = false;
+    ASSERT_TRUE(com_.Open(5));
     const ByteString sent = RandomBytes(1000 * 1000, 7);
     bool complete = false;
     {
         const ScarceMemory scarce(Refused);
-        std::thread writer([&] { device.Write(sent); });
-        complete = PumpUntil([&] { return receiver.Received() >= sent.size(); }, 30s);
+        std::thread writer([&] { device_.Write(sent); });
+        complete = PumpUntil([&] { return receiver_.Received() >= sent.size(); }, 30s);
         writer.join();
         EXPECT_GT(scarce.Refused(), 0u);
     }
-    ASSERT_TRUE(complete) << receiver.Received() << " of " << sent.size() << " bytes";
-    EXPECT_GT(receiver.texts.size(), 2u);
-    for (const ByteString& text : receiver.texts)
+    ASSERT_TRUE(complete) << receiver_.Received() << " of " << sent.size() << " bytes";
+    EXPECT_GT(receiver_.texts.size(), 2u);
+    for (const ByteString& text : receiver_.texts)
         EXPECT_LT(text.size(), Refused);
-    EXPECT_TRUE(receiver.Joined() == sent) << "the bytes delivered differ from the bytes sent";
+    EXPECT_TRUE(receiver_.Joined() == sent) << "the bytes delivered differ from the bytes sent";
 }
 
 }  // namespace

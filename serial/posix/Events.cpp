@@ -7,31 +7,31 @@
 
 namespace serial {
 
-Event::Event(bool manualReset, bool signalled) : manualReset(manualReset), signalled(signalled) {}
+Event::Event(bool manualReset, bool signalled) : manualReset_(manualReset), signalled_(signalled) {}
 
 void Event::Set()
 {
-    std::lock_guard lock(mutex);
-    signalled = true;
-    changed.notify_all();
+    std::lock_guard lock(mutex_);
+    signalled_ = true;
+    changed_.notify_all();
 }
 
 void Event::Reset()
 {
-    std::lock_guard lock(mutex);
-    signalled = false;
+    std::lock_guard lock(mutex_);
+    signalled_ = false;
 }
 
 DWORD Event::Wait(DWORD milliseconds)
 {
-    std::unique_lock lock(mutex);
-    const auto isSignalled = [this] { return signalled; };
+    std::unique_lock lock(mutex_);
+    const auto isSignalled = [this] { return signalled_; };
     if (milliseconds == INFINITE)
-        changed.wait(lock, isSignalled);
-    else if (!changed.wait_for(lock, std::chrono::milliseconds(milliseconds), isSignalled))
+        changed_.wait(lock, isSignalled);
+    else if (!changed_.wait_for(lock, std::chrono::milliseconds(milliseconds), isSignalled))
         return WAIT_TIMEOUT;
-    if (!manualReset)
-        signalled = false;
+    if (!manualReset_)
+        signalled_ = false;
     return WAIT_OBJECT_0;
 }
 

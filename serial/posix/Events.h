@@ -19,10 +19,10 @@ public:
     DWORD Wait(DWORD milliseconds);
 
 private:
-    const bool manualReset;
-    bool signalled;
-    std::mutex mutex;
-    std::condition_variable changed;
+    const bool manualReset_;
+    bool signalled_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
 };
 
 // Signal or reset the event behind an OVERLAPPED's hEvent; no event (null) or a closed one is

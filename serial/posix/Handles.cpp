@@ -15,37 +15,37 @@ class HandleTable {
 public:
     HANDLE Add(std::shared_ptr<HandleObject> object)
     {
-        std::lock_guard lock(mutex);
-        const std::uintptr_t value = nextValue;
-        nextValue += 4;
-        objects.emplace(value, std::move(object));
+        std::lock_guard lock(mutex_);
+        const std::uintptr_t value = nextValue_;
+        nextValue_ += 4;
+        objects_.emplace(value, std::move(object));
         return reinterpret_cast<HANDLE>(value);
     }
 
     std::shared_ptr<HandleObject> Find(HANDLE handle)
     {
-        std::lock_guard lock(mutex);
-        const auto found = objects.find(reinterpret_cast<std::uintptr_t>(handle));
-        return found == objects.end() ? nullptr : found->second;
+        std::lock_guard lock(mutex_);
+        const auto found = objects_.find(reinterpret_cast<std::uintptr_t>(handle));
+        return found == objects_.end() ? nullptr : found->second;
     }
 
     std::shared_ptr<HandleObject> Remove(HANDLE handle)
     {
-        std::lock_guard lock(mutex);
-        const auto found = objects.find(reinterpret_cast<std::uintptr_t>(handle));
-        if (found == objects.end())
+        std::lock_guard lock(mutex_);
+        const auto found = objects_.find(reinterpret_cast<std::uintptr_t>(handle));
+        if (found == objects_.end())
             return nullptr;
         std::shared_ptr<HandleObject> object = std::move(found->second);
-        objects.erase(found);
+        objects_.erase(found);
         return object;
     }
 
 private:
-    std::mutex mutex;
+    std::mutex mutex_;
     // Values are never reused, so a stale handle can never reach a newer object; multiples of
     // four, as Windows hands them out, and far from null and INVALID_HANDLE_VALUE.
-    std::uintptr_t nextValue = 0x1000;
-    std::map<std::uintptr_t, std::shared_ptr<HandleObject>> objects;
+    std::uintptr_t nextValue_ = 0x1000;
+    std::map<std::uintptr_t, std::shared_ptr<HandleObject>> objects_;
 };
 
 // Never destroyed: a port left open at exit has a driver thread that may still complete a read

@@ -26,11 +26,11 @@ class InputQueue {
 public:
     InputQueue();
 
-    std::size_t Size() const { return count; }
-    bool Empty() const { return count == 0; }
-    bool Full() const { return count == InputQueueCapacity; }
+    std::size_t Size() const { return count_; }
+    bool Empty() const { return count_ == 0; }
+    bool Full() const { return count_ == InputQueueCapacity; }
     // Whether the driver is to read the device into it.
-    bool TakesInput() const { return takesInput; }
+    bool TakesInput() const { return takesInput_; }
 
     // The free bytes that follow the newest, in one piece, for a read from the device to fill;
     // then Added says how many it filled.
@@ -48,10 +48,10 @@ public:
     void Clear();
 
 private:
-    std::unique_ptr<char[]> storage;
-    std::size_t first = 0;
-    std::size_t count = 0;
-    bool takesInput = true;
+    std::unique_ptr<char[]> storage_;
+    std::size_t first_ = 0;
+    std::size_t count_ = 0;
+    bool takesInput_ = true;
 };
 
 }

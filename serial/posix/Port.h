@@ -39,7 +39,7 @@ public:
     // written into the callers' buffers or OVERLAPPED records once it returns.
     void Close() override;
 
-    int Device() const { return deviceFd; }
+    int Device() const { return deviceFd_; }
     COMMTIMEOUTS Timeouts();
     void SetTimeouts(const COMMTIMEOUTS& timeouts);
     // The queue sizes SetupComm was last given. A Windows driver takes them only as a
@@ -80,7 +80,7 @@ private:
         std::vector<char> bytes;
         DWORD count;
     };
-    // All members below and everything the driver does are under `mutex`, except the poll.
+    // All members below and everything the driver does are under `mutex_`, except the poll.
     bool IsPending(const OVERLAPPED* overlapped) const;
     // Waits up to `limit` for the operation: ERROR_SUCCESS once it is done, else why the wait ended.
     DWORD AwaitFor(const OVERLAPPED* overlapped, std::unique_lock<std::mutex>& lock, std::chrono::milliseconds limit);
@@ -119,21 +119,21 @@ private:
     // The first read, which is the one in progress; its time-outs count from when it became so.
     PendingRead& ActiveRead();
 
-    const int deviceFd;
+    const int deviceFd_;
     // An eventfd that wakes the driver's poll when operations are added or ended.
-    const int wakeFd;
-    std::mutex mutex;
-    std::condition_variable finished;
-    InputQueue queued;
+    const int wakeFd_;
+    std::mutex mutex_;
+    std::condition_variable finished_;
+    InputQueue queued_;
     // When the newest queued bytes came: a read that takes them has had its latest byte then.
-    Clock::time_point lastArrival;
-    std::deque<PendingRead> reads;
-    std::deque<PendingWrite> writes;
-    COMMTIMEOUTS timeoutsInForce{};
-    QueueSizes recommendedQueues{};
-    DWORD goneError = ERROR_SUCCESS;
-    bool closing = false;
-    std::thread driver;
+    Clock::time_point lastArrival_;
+    std::deque<PendingRead> reads_;
+    std::deque<PendingWrite> writes_;
+    COMMTIMEOUTS timeoutsInForce_{};
+    QueueSizes recommendedQueues_{};
+    DWORD goneError_ = ERROR_SUCCESS;
+    bool closing_ = false;
+    std::thread driver_;
 };
 
 }

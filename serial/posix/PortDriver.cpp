@@ -98,25 +98,25 @@ void CloseWithoutWaiting(int fd)
 
 }
 
-Port::Port(int device, int wake) : deviceFd(device), wakeFd(wake), driver(os::StartThread([this] { Drive(); })) {}
+Port::Port(int device, int wake) : deviceFd_(device), wakeFd_(wake), driver_(os::StartThread([this] { Drive(); })) {}
 
 Port::~Port()
 {
-    if (driver.joinable())
+    if (driver_.joinable())
         Close();
 }
 
 void Port::Close()
 {
     {
-        std::lock_guard lock(mutex);
-        closing = true;
+        std::lock_guard lock(mutex_);
+        closing_ = true;
         EndOperations(nullptr, ERROR_OPERATION_ABORTED);
-        queued.Clear();
+        queued_.Clear();
     }
     WakeDriver();
-    driver.join();
-    os::Close(wakeFd);
+    driver_.join();
+    os::Close(wakeFd_);
     ReleaseDevice();
 }
 
@@ -130,40 +130,40 @@ void Port::Close()
 // changes nothing.
 void Port::ReleaseDevice()
 {
-    AwaitOutputDraining(deviceFd);
-    PurgeLine(deviceFd, TCOFLUSH);
-    os::Ioctl(deviceFd, TIOCNXCL, nullptr);
-    CloseWithoutWaiting(deviceFd);
+    AwaitOutputDraining(deviceFd_);
+    PurgeLine(deviceFd_, TCOFLUSH);
+    os::Ioctl(deviceFd_, TIOCNXCL, nullptr);
+    CloseWithoutWaiting(deviceFd_);
 }
 
 void Port::WakeDriver()
 {
     const std::uint64_t one = 1;
-    os::Write(wakeFd, &one, sizeof one);
+    os::Write(wakeFd_, &one, sizeof one);
 }
 
 void Port::DeviceGone(DWORD error)
 {
-    if (goneError == ERROR_SUCCESS)
-        goneError = error;
+    if (goneError_ == ERROR_SUCCESS)
+        goneError_ = error;
     ServeReads();
-    if (!reads.empty())
+    if (!reads_.empty())
         FinishFrontRead();
-    EndOperations(nullptr, goneError);
+    EndOperations(nullptr, goneError_);
 }
 
 void Port::Drive()
 {
-    std::unique_lock lock(mutex);
-    while (!closing) {
-        pollfd watched[2] = {DevicePoll(), {wakeFd, POLLIN, 0}};
+    std::unique_lock lock(mutex_);
+    while (!closing_) {
+        pollfd watched[2] = {DevicePoll(), {wakeFd_, POLLIN, 0}};
         const int timeout = PollTimeout();
         lock.unlock();
         const int ready = os::Poll(watched, 2, timeout);
         const int pollError = errno;
         if (ready > 0 && (watched[1].revents & POLLIN)) {
             std::uint64_t wakes;
-            os::Read(wakeFd, &wakes, sizeof wakes);
+            os::Read(wakeFd_, &wakes, sizeof wakes);
         }
         lock.lock();
         if (ready == -1)
@@ -181,17 +181,17 @@ void Port::Drive()
 pollfd Port::DevicePoll() const
 {
     short events = 0;
-    if (queued.TakesInput())
+    if (queued_.TakesInput())
         events |= POLLIN;
-    if (!writes.empty())
+    if (!writes_.empty())
         events |= POLLOUT;
-    const bool watched = events != 0 && goneError == ERROR_SUCCESS;
-    return {watched ? deviceFd : -1, events, 0};
+    const bool watched = events != 0 && goneError_ == ERROR_SUCCESS;
+    return {watched ? deviceFd_ : -1, events, 0};
 }
 
 int Port::PollTimeout()
 {
-    if (reads.empty())
+    if (reads_.empty())
         return -1;
     const PendingRead& read = ActiveRead();
     const auto deadline = ReadDeadline(read.timeouts, read.size, *read.startedAt, read.lastByteAt);
@@ -205,19 +205,19 @@ int Port::PollTimeout()
 void Port::ServiceDevice(short events)
 {
     const bool hungUp = events & (POLLHUP | POLLERR);
-    if (queued.TakesInput() && (hungUp || (events & POLLIN)))
+    if (queued_.TakesInput() && (hungUp || (events & POLLIN)))
         FillQueue(hungUp);
-    if (!writes.empty() && (hungUp || (events & POLLOUT)))
+    if (!writes_.empty() && (hungUp || (events & POLLOUT)))
         SendWrites();
 }
 
 void Port::FillQueue(bool hungUp)
 {
-    const std::span<char> space = queued.FreeSpace();
-    const ssize_t got = os::Read(deviceFd, space.data(), space.size());
+    const std::span<char> space = queued_.FreeSpace();
+    const ssize_t got = os::Read(deviceFd_, space.data(), space.size());
     if (got > 0) {
-        queued.Added(static_cast<std::size_t>(got));
-        lastArrival = Clock::now();
+        queued_.Added(static_cast<std::size_t>(got));
+        lastArrival_ = Clock::now();
         ServeReads();
     } else if (got == -1 && errno != EAGAIN) {
         DeviceGone(WindowsError(errno));
@@ -229,7 +229,7 @@ void Port::FillQueue(bool hungUp)
 
 void Port::ServeReads()
 {
-    while (!reads.empty() && !queued.Empty()) {
+    while (!reads_.empty() && !queued_.Empty()) {
         PendingRead& read = ActiveRead();
         TakeQueued(read);
         if (read.count < read.size)
@@ -240,8 +240,8 @@ void Port::ServeReads()
 
 void Port::SendWrites()
 {
-    while (!writes.empty()) {
-        PendingWrite& write = writes.front();
+    while (!writes_.empty()) {
+        PendingWrite& write = writes_.front();
         const DWORD size = static_cast<DWORD>(write.bytes.size());
         if (const DWORD error = SendBytes(write.bytes.data(), size, write.count); error != ERROR_SUCCESS) {
             DeviceGone(error);
@@ -250,13 +250,13 @@ void Port::SendWrites()
         if (write.count < size)
             return;
         Finish(write.overlapped, ERROR_SUCCESS, write.count);
-        writes.pop_front();
+        writes_.pop_front();
     }
 }
 
 void Port::ExpireReads()
 {
-    while (!reads.empty()) {
+    while (!reads_.empty()) {
         const PendingRead& read = ActiveRead();
         const auto deadline = ReadDeadline(read.timeouts, read.size, *read.startedAt, read.lastByteAt);
         if (!deadline || Clock::now() < *deadline)
@@ -267,15 +267,15 @@ void Port::ExpireReads()
 
 void Port::FinishFrontRead()
 {
-    PendingRead& read = reads.front();
+    PendingRead& read = reads_.front();
     std::copy_n(read.bytes.data(), read.count, read.buffer);
     Finish(read.overlapped, ERROR_SUCCESS, read.count);
-    reads.pop_front();
+    reads_.pop_front();
 }
 
 Port::PendingRead& Port::ActiveRead()
 {
-    PendingRead& read = reads.front();
+    PendingRead& read = reads_.front();
     if (!read.startedAt)
         read.startedAt = Clock::now();
     return read;

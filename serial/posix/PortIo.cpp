@@ -21,26 +21,26 @@ constexpr ULONG_PTR StatusPending = 0x103;
 
 COMMTIMEOUTS Port::Timeouts()
 {
-    std::lock_guard lock(mutex);
-    return timeoutsInForce;
+    std::lock_guard lock(mutex_);
+    return timeoutsInForce_;
 }
 
 void Port::SetTimeouts(const COMMTIMEOUTS& timeouts)
 {
-    std::lock_guard lock(mutex);
-    timeoutsInForce = timeouts;
+    std::lock_guard lock(mutex_);
+    timeoutsInForce_ = timeouts;
 }
 
 Port::QueueSizes Port::RecommendedQueues()
 {
-    std::lock_guard lock(mutex);
-    return recommendedQueues;
+    std::lock_guard lock(mutex_);
+    return recommendedQueues_;
 }
 
 void Port::RecommendQueues(QueueSizes sizes)
 {
-    std::lock_guard lock(mutex);
-    recommendedQueues = sizes;
+    std::lock_guard lock(mutex_);
+    recommendedQueues_ = sizes;
 }
 
 // Windows completes a read at once when the bytes queued fill it, or when the time-outs say to
@@ -48,15 +48,15 @@ void Port::RecommendQueues(QueueSizes sizes)
 // Reads are served in the order they were made: only the first may complete at once.
 BOOL Port::Read(void* buffer, DWORD size, DWORD* bytesRead, OVERLAPPED* overlapped)
 {
-    std::lock_guard lock(mutex);
-    if (closing)
+    std::lock_guard lock(mutex_);
+    if (closing_)
         return Fail(ERROR_INVALID_HANDLE);
-    if (goneError != ERROR_SUCCESS && queued.Empty())
+    if (goneError_ != ERROR_SUCCESS && queued_.Empty())
         return Fail(ERROR_DEVICE_NOT_CONNECTED);
     ResetOverlappedEvent(overlapped->hEvent);
-    if (reads.empty() && CompletesAtOnce(size)) {
+    if (reads_.empty() && CompletesAtOnce(size)) {
         // The driver stops reading the device while the queue takes no input.
-        const InputQueue::Taken taken = queued.Take(static_cast<char*>(buffer), size);
+        const InputQueue::Taken taken = queued_.Take(static_cast<char*>(buffer), size);
         const auto count = static_cast<DWORD>(taken.count);
         if (taken.resumesInput)
             WakeDriver();
@@ -66,7 +66,7 @@ BOOL Port::Read(void* buffer, DWORD size, DWORD* bytesRead, OVERLAPPED* overlapp
         return TRUE;
     }
     overlapped->Internal = StatusPending;
-    reads.push_back({overlapped, static_cast<char*>(buffer), size, 0, timeoutsInForce, {}, {}, std::vector<char>(size)});
+    reads_.push_back({overlapped, static_cast<char*>(buffer), size, 0, timeoutsInForce_, {}, {}, std::vector<char>(size)});
     ServeReads();
     WakeDriver();
     return Fail(ERROR_IO_PENDING);
@@ -74,7 +74,7 @@ BOOL Port::Read(void* buffer, DWORD size, DWORD* bytesRead, OVERLAPPED* overlapp
 
 bool Port::CompletesAtOnce(DWORD size) const
 {
-    return queued.Size() >= size || ReadReturnsAtOnce(timeoutsInForce) || goneError != ERROR_SUCCESS;
+    return queued_.Size() >= size || ReadReturnsAtOnce(timeoutsInForce_) || goneError_ != ERROR_SUCCESS;
 }
 
 // Reads are served by the driver, which looks at the queue again before it
@@ -82,25 +82,25 @@ bool Port::CompletesAtOnce(DWORD size) const
 // needs no wake of its own here.
 void Port::TakeQueued(PendingRead& read)
 {
-    const std::size_t taken = queued.Take(read.bytes.data() + read.count, read.size - read.count).count;
+    const std::size_t taken = queued_.Take(read.bytes.data() + read.count, read.size - read.count).count;
     if (taken == 0)
         return;
     read.count += static_cast<DWORD>(taken);
-    read.lastByteAt = std::max(lastArrival, *read.startedAt);
+    read.lastByteAt = std::max(lastArrival_, *read.startedAt);
 }
 
 BOOL Port::Write(const void* bytes, DWORD size, DWORD* bytesWritten, OVERLAPPED* overlapped)
 {
-    std::lock_guard lock(mutex);
-    if (closing)
+    std::lock_guard lock(mutex_);
+    if (closing_)
         return Fail(ERROR_INVALID_HANDLE);
-    if (goneError != ERROR_SUCCESS)
+    if (goneError_ != ERROR_SUCCESS)
         return Fail(ERROR_DEVICE_NOT_CONNECTED);
     ResetOverlappedEvent(overlapped->hEvent);
     const char* const first = static_cast<const char*>(bytes);
     PendingWrite write{overlapped, {}, 0};
     // Writes go out in the order they were made: only the first may start at once.
-    if (writes.empty()) {
+    if (writes_.empty()) {
         if (const DWORD error = SendBytes(first, size, write.count); error != ERROR_SUCCESS) {
             DeviceGone(error);
             return Fail(error);
@@ -114,7 +114,7 @@ BOOL Port::Write(const void* bytes, DWORD size, DWORD* bytesWritten, OVERLAPPED*
     }
     write.bytes.assign(first, first + size);
     overlapped->Internal = StatusPending;
-    writes.push_back(std::move(write));
+    writes_.push_back(std::move(write));
     WakeDriver();
     return Fail(ERROR_IO_PENDING);
 }
@@ -122,7 +122,7 @@ BOOL Port::Write(const void* bytes, DWORD size, DWORD* bytesWritten, OVERLAPPED*
 DWORD Port::SendBytes(const char* bytes, DWORD size, DWORD& count)
 {
     while (count < size) {
-        const ssize_t sent = os::Write(deviceFd, bytes + count, size - count);
+        const ssize_t sent = os::Write(deviceFd_, bytes + count, size - count);
         if (sent > 0)
             count += static_cast<DWORD>(sent);
         else if (sent == 0 || errno == EAGAIN)
@@ -135,14 +135,14 @@ DWORD Port::SendBytes(const char* bytes, DWORD size, DWORD& count)
 
 BOOL Port::Result(OVERLAPPED* overlapped, DWORD* bytesTransferred, DWORD milliseconds)
 {
-    std::unique_lock lock(mutex);
+    std::unique_lock lock(mutex_);
     const auto done = [&] { return !IsPending(overlapped); };
     // A poll (no wait) never sleeps: a wait of zero on the condition variable is still a system
     // call and a trip through the scheduler, and the link polls 40 times a second.
     if (milliseconds == 0 && !done())
         return Fail(ERROR_IO_INCOMPLETE);
     if (milliseconds == INFINITE)
-        finished.wait(lock, done);
+        finished_.wait(lock, done);
     else if (const DWORD error = AwaitFor(overlapped, lock, std::chrono::milliseconds(milliseconds)))
         return Fail(error);
     if (bytesTransferred)
@@ -159,8 +159,8 @@ DWORD Port::AwaitFor(const OVERLAPPED* overlapped, std::unique_lock<std::mutex>&
 {
     const auto done = [&] { return !IsPending(overlapped); };
     if (overlapped->hEvent)
-        return finished.wait_for(lock, limit, done) ? ERROR_SUCCESS : WAIT_TIMEOUT;
-    switch (os::WaitOnPort(finished, lock, limit, done)) {
+        return finished_.wait_for(lock, limit, done) ? ERROR_SUCCESS : WAIT_TIMEOUT;
+    switch (os::WaitOnPort(finished_, lock, limit, done)) {
     case PortWait::TimedOut:
         return WAIT_TIMEOUT;
     case PortWait::SignalledEarly:
@@ -173,7 +173,7 @@ DWORD Port::AwaitFor(const OVERLAPPED* overlapped, std::unique_lock<std::mutex>&
 
 BOOL Port::Cancel(OVERLAPPED* overlapped)
 {
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(mutex_);
     if (!EndOperations(overlapped, ERROR_OPERATION_ABORTED))
         return Fail(ERROR_NOT_FOUND);
     WakeDriver();
@@ -195,15 +195,15 @@ bool Port::EndOperations(const OVERLAPPED* overlapped, DWORD error)
         }
         return found;
     };
-    const bool endedReads = end(reads);
-    const bool endedWrites = end(writes);
+    const bool endedReads = end(reads_);
+    const bool endedWrites = end(writes_);
     return endedReads || endedWrites;
 }
 
 bool Port::IsPending(const OVERLAPPED* overlapped) const
 {
     const auto uses = [overlapped](const auto& operation) { return operation.overlapped == overlapped; };
-    return std::any_of(reads.begin(), reads.end(), uses) || std::any_of(writes.begin(), writes.end(), uses);
+    return std::any_of(reads_.begin(), reads_.end(), uses) || std::any_of(writes_.begin(), writes_.end(), uses);
 }
 
 void Port::Finish(OVERLAPPED* overlapped, DWORD error, DWORD count)
@@ -211,7 +211,7 @@ void Port::Finish(OVERLAPPED* overlapped, DWORD error, DWORD count)
     overlapped->Internal = error;
     overlapped->InternalHigh = count;
     SetOverlappedEvent(overlapped->hEvent);
-    finished.notify_all();
+    finished_.notify_all();
 }
 
 }

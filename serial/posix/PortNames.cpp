@@ -1,7 +1,7 @@
 // The port map and the built-in mapping from COM port numbers to devices.
 #include "PortNames.h"
+#include "PortMap.h"
 
-#include <cstdlib>
 #include <filesystem>
 
 namespace serial {
@@ -33,12 +33,6 @@ bool StartsWithComIgnoringCase(std::string_view name)
     return name.size() >= 3 && (name[0] | 0x20) == 'c' && (name[1] | 0x20) == 'o' && (name[2] | 0x20) == 'm';
 }
 
-std::string Environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
 }
 
 std::optional<unsigned> ComPortNumber(std::string_view name)
@@ -68,25 +62,17 @@ std::string BuiltInDevicePath(unsigned port)
     return "";
 }
 
-std::string PortMapDirectory()
-{
-    if (const std::string ports = Environment("COMLINE_PORTS"); !ports.empty())
-        return ports;
-    std::string config = Environment("XDG_CONFIG_HOME");
-    if (config.empty())
-        config = Environment("HOME") + "/.config";
-    return config + "/comline/ports";
-}
-
 std::string DevicePathForName(std::string_view name)
 {
     const std::optional<unsigned> port = ComPortNumber(name);
     if (!port)
         return "";
-    const std::filesystem::path entry = std::filesystem::path(PortMapDirectory()) / ("COM" + std::to_string(*port));
-    std::error_code error;
-    if (std::filesystem::exists(std::filesystem::symlink_status(entry, error)))
-        return entry.string();
+    if (const std::string directory = PortMapDirectory(); !directory.empty()) {
+        const std::filesystem::path entry = std::filesystem::path(directory) / ("COM" + std::to_string(*port));
+        std::error_code error;
+        if (std::filesystem::exists(std::filesystem::symlink_status(entry, error)))
+            return entry.string();
+    }
     return BuiltInDevicePath(*port);
 }
 

@@ -16,11 +16,8 @@ std::optional<unsigned> ComPortNumber(std::string_view name);
 // Empty for any other number.
 std::string BuiltInDevicePath(unsigned port);
 
-// The port map: $COMLINE_PORTS if set, else ${XDG_CONFIG_HOME:-$HOME/.config}/comline/ports.
-std::string PortMapDirectory();
-
 // The device path for a port name: the port map's entry COM<n> if there is one (a symlink to
-// the device), else the built-in mapping. Empty if the name stands for no port.
+// the device), else, as without a port map, the built-in mapping. Empty if the name stands for no port.
 std::string DevicePathForName(std::string_view name);
 
 }

@@ -1,10 +1,8 @@
 // Faults injected through the system-call seam: interrupted calls, short and refused writes,
 // empty reads, failing opens, a rate the driver does not take, and a device that fails with EIO.
-#include "OpenPort.h"
-#include "PtyDevice.h"
-#include "FaultInjection.h"
 #include "Port.h"
 #include "PortNames.h"
+#include "PortOnDevice.h"
 #include "RowName.h"
 
 #include <atomic>
@@ -22,30 +20,20 @@ std::ptrdiff_t OpenDescriptors()
     return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
 }
 
-class Faulty : public testing::Test {
+class Faulty : public PortOnDevice {
 protected:
-    void SetUp() override
-    {
-        InjectFaults(injected);
-    }
-    void TearDown() override
-    {
-        if (port != INVALID_HANDLE_VALUE)
-            CloseHandle(port);
-        StopInjectingFaults();
-    }
 
     void OpenThePort()
     {
-        port = OpenPort(device.PortName());
-        ASSERT_NE(port, INVALID_HANDLE_VALUE);
+        port_ = OpenPort(device_.PortName());
+        ASSERT_NE(port_, INVALID_HANDLE_VALUE);
         COMMTIMEOUTS timeouts{5, 0, 0, 0, 0};
-        ASSERT_TRUE(SetCommTimeouts(port, &timeouts));
+        ASSERT_TRUE(SetCommTimeouts(port_, &timeouts));
     }
 
     void StartPendingRead()
     {
-        ASSERT_FALSE(ReadFile(port, buffer, sizeof buffer, &count, &overlapped));
+        ASSERT_FALSE(ReadFile(port_, buffer_, sizeof buffer_, &count_, &overlapped_));
         ASSERT_EQ(GetLastError(), ERROR_IO_PENDING);
     }
 
@@ -55,50 +43,43 @@ protected:
         std::string toDevice(64 * 1024, '\0');
         for (std::size_t i = 0; i < toDevice.size(); ++i)
             toDevice[i] = static_cast<char>(i % 253);
-        if (!WriteFile(port, toDevice.data(), static_cast<DWORD>(toDevice.size()), &count, &overlapped)) {
+        if (!WriteFile(port_, toDevice.data(), static_cast<DWORD>(toDevice.size()), &count_, &overlapped_)) {
             ASSERT_EQ(GetLastError(), ERROR_IO_PENDING);
         }
-        const std::string atDevice = device.Read(toDevice.size(), 10000ms);
-        ASSERT_TRUE(GetOverlappedResult(port, &overlapped, &count, TRUE));
-        EXPECT_EQ(count, toDevice.size());
+        const std::string atDevice = device_.Read(toDevice.size(), 10000ms);
+        ASSERT_TRUE(GetOverlappedResult(port_, &overlapped_, &count_, TRUE));
+        EXPECT_EQ(count_, toDevice.size());
         EXPECT_TRUE(atDevice == toDevice);
 
         const std::string fromDevice = toDevice.substr(0, 2000);
-        device.Write(fromDevice);
+        device_.Write(fromDevice);
         std::string got;
         while (got.size() < fromDevice.size()) {
-            if (!ReadFile(port, buffer, sizeof buffer, &count, &overlapped)) {
+            if (!ReadFile(port_, buffer_, sizeof buffer_, &count_, &overlapped_)) {
                 ASSERT_EQ(GetLastError(), ERROR_IO_PENDING);
-                ASSERT_TRUE(GetOverlappedResultEx(port, &overlapped, &count, 5000, FALSE));
+                ASSERT_TRUE(GetOverlappedResultEx(port_, &overlapped_, &count_, 5000, FALSE));
             }
-            got.append(buffer, count);
+            got.append(buffer_, count_);
         }
         EXPECT_TRUE(got == fromDevice);
     }
-
-    Faults injected;
-    PtyDevice device;
-    HANDLE port = INVALID_HANDLE_VALUE;
-    OVERLAPPED overlapped{};
-    char buffer[255];
-    DWORD count = 0;
 };
 
 TEST_F(Faulty, InterruptedCallsAreRetriedAtEveryCall)
 {
-    injected.interrupting = true;
+    faults_.interrupting = true;
     OpenThePort();
     DCB dcb{};
-    ASSERT_TRUE(GetCommState(port, &dcb));
+    ASSERT_TRUE(GetCommState(port_, &dcb));
     dcb.BaudRate = 115200;
-    ASSERT_TRUE(SetCommState(port, &dcb));
+    ASSERT_TRUE(SetCommState(port_, &dcb));
     ExchangeBytes();
-    ASSERT_TRUE(CloseHandle(port));
-    port = INVALID_HANDLE_VALUE;
+    ASSERT_TRUE(CloseHandle(port_));
+    port_ = INVALID_HANDLE_VALUE;
     const char* names[] = {"open", "close", "read", "write", "poll", "ioctl", "flock", "stat", "tcgetattr",
                            "tcsetattr", "eventfd"};
     for (int call = 0; call < CallCount; ++call)
-        EXPECT_GT(injected.interruptions[call], 0) << names[call] << " was never interrupted";
+        EXPECT_GT(faults_.interruptions[call], 0) << names[call] << " was never interrupted";
 }
 
 struct DeliveryCase {
@@ -110,7 +91,7 @@ class Delivery : public Faulty, public testing::WithParamInterface<DeliveryCase>
 
 TEST_P(Delivery, StillBringsEveryByteInOrder)
 {
-    (injected.*GetParam().fault) = true;
+    (faults_.*GetParam().fault) = true;
     OpenThePort();
     ExchangeBytes();
 }
@@ -131,8 +112,8 @@ class OpenFails : public Faulty, public testing::WithParamInterface<OpenFailure>
 
 TEST_P(OpenFails, WithTheWindowsCode)
 {
-    injected.openErrno = GetParam().error;
-    EXPECT_EQ(OpenPort(device.PortName()), INVALID_HANDLE_VALUE);
+    faults_.openErrno = GetParam().error;
+    EXPECT_EQ(OpenPort(device_.PortName()), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), GetParam().windowsError);
 }
 
@@ -151,11 +132,11 @@ INSTANTIATE_TEST_SUITE_P(Errors, OpenFails,
 TEST_F(Faulty, OpenThatCannotStartItsThreadKeepsNothing)
 {
     const auto before = OpenDescriptors();
-    injected.threadFails = true;
-    EXPECT_EQ(OpenPort(device.PortName()), INVALID_HANDLE_VALUE);
+    faults_.threadFails = true;
+    EXPECT_EQ(OpenPort(device_.PortName()), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
     EXPECT_EQ(OpenDescriptors(), before);
-    injected.threadFails = false;
+    faults_.threadFails = false;
     OpenThePort();
 }
 
@@ -165,13 +146,13 @@ TEST_F(Faulty, PortDroppedWithoutCloseHandleReleasesTheDevice)
 {
     const auto before = OpenDescriptors();
     {
-        auto opened = serial::Port::Open(serial::DevicePathForName(device.PortName()));
+        auto opened = serial::Port::Open(serial::DevicePathForName(device_.PortName()));
         ASSERT_TRUE(std::holds_alternative<std::shared_ptr<serial::Port>>(opened));
         auto& port = *std::get<std::shared_ptr<serial::Port>>(opened);
-        ASSERT_FALSE(port.Read(buffer, sizeof buffer, &count, &overlapped));
+        ASSERT_FALSE(port.Read(buffer_, sizeof buffer_, &count_, &overlapped_));
         ASSERT_EQ(GetLastError(), ERROR_IO_PENDING);
     }
-    EXPECT_EQ(overlapped.Internal, ERROR_OPERATION_ABORTED);
+    EXPECT_EQ(overlapped_.Internal, ERROR_OPERATION_ABORTED);
     EXPECT_EQ(OpenDescriptors(), before);
     OpenThePort();
 }
@@ -182,63 +163,63 @@ TEST_F(Faulty, RateTheDriverDoesNotTakeFailsAndChangesNothing)
 {
     OpenThePort();
     DCB dcb{};
-    ASSERT_TRUE(GetCommState(port, &dcb));
+    ASSERT_TRUE(GetCommState(port_, &dcb));
     dcb.BaudRate = 57600;
-    ASSERT_TRUE(SetCommState(port, &dcb));
+    ASSERT_TRUE(SetCommState(port_, &dcb));
     for (DWORD refused : {115200u, 128000u}) {
-        injected.refusedRate = refused;
+        faults_.refusedRate = refused;
         termios before{};
-        tcgetattr(device.SlaveFd(), &before);
+        tcgetattr(device_.SlaveFd(), &before);
         DCB asked = dcb;
         asked.BaudRate = refused;
         asked.ByteSize = 7;
         asked.Parity = EVENPARITY;
-        EXPECT_FALSE(SetCommState(port, &asked));
+        EXPECT_FALSE(SetCommState(port_, &asked));
         EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
-        EXPECT_EQ(ReadDeviceLine(device.MasterFd()).baudRate, 57600u);
+        EXPECT_EQ(ReadDeviceLine(device_.MasterFd()).baudRate, 57600u);
         termios after{};
-        tcgetattr(device.SlaveFd(), &after);
+        tcgetattr(device_.SlaveFd(), &after);
         EXPECT_EQ(after.c_cflag, before.c_cflag);
     }
     dcb.BaudRate = 9600;
-    EXPECT_TRUE(SetCommState(port, &dcb));
-    EXPECT_EQ(ReadDeviceLine(device.MasterFd()).baudRate, 9600u);
+    EXPECT_TRUE(SetCommState(port_, &dcb));
+    EXPECT_EQ(ReadDeviceLine(device_.MasterFd()).baudRate, 9600u);
 }
 
 TEST_F(Faulty, ReadFailingWithEioEndsTheReadAndEveryLaterOne)
 {
     OpenThePort();
     StartPendingRead();
-    injected.readFails = true;
-    device.Write("x");
-    ASSERT_TRUE(GetOverlappedResultEx(port, &overlapped, &count, 5000, FALSE));
-    EXPECT_EQ(count, 0u);
-    EXPECT_FALSE(ReadFile(port, buffer, sizeof buffer, &count, &overlapped));
+    faults_.readFails = true;
+    device_.Write("x");
+    ASSERT_TRUE(GetOverlappedResultEx(port_, &overlapped_, &count_, 5000, FALSE));
+    EXPECT_EQ(count_, 0u);
+    EXPECT_FALSE(ReadFile(port_, buffer_, sizeof buffer_, &count_, &overlapped_));
     EXPECT_NE(GetLastError(), ERROR_IO_PENDING);
 }
 
 TEST_F(Faulty, WriteFailingWithEioFailsAtOnce)
 {
     OpenThePort();
-    injected.writeFails = true;
-    EXPECT_FALSE(WriteFile(port, "AT\r", 3, &count, &overlapped));
+    faults_.writeFails = true;
+    EXPECT_FALSE(WriteFile(port_, "AT\r", 3, &count_, &overlapped_));
     EXPECT_EQ(GetLastError(), ERROR_GEN_FAILURE);
-    EXPECT_FALSE(ReadFile(port, buffer, sizeof buffer, &count, &overlapped));
+    EXPECT_FALSE(ReadFile(port_, buffer_, sizeof buffer_, &count_, &overlapped_));
     EXPECT_NE(GetLastError(), ERROR_IO_PENDING);
 }
 
 TEST_F(Faulty, WriteThatNeverProgressesEndsWithCancel)
 {
     OpenThePort();
-    injected.writeStalls = true;
-    ASSERT_FALSE(WriteFile(port, "AT\r", 3, &count, &overlapped));
+    faults_.writeStalls = true;
+    ASSERT_FALSE(WriteFile(port_, "AT\r", 3, &count_, &overlapped_));
     ASSERT_EQ(GetLastError(), ERROR_IO_PENDING);
-    EXPECT_FALSE(GetOverlappedResultEx(port, &overlapped, &count, 100, FALSE));
+    EXPECT_FALSE(GetOverlappedResultEx(port_, &overlapped_, &count_, 100, FALSE));
     EXPECT_EQ(GetLastError(), WAIT_TIMEOUT);
-    ASSERT_TRUE(CancelIoEx(port, nullptr));
-    EXPECT_FALSE(GetOverlappedResult(port, &overlapped, &count, TRUE));
+    ASSERT_TRUE(CancelIoEx(port_, nullptr));
+    EXPECT_FALSE(GetOverlappedResult(port_, &overlapped_, &count_, TRUE));
     EXPECT_EQ(GetLastError(), ERROR_OPERATION_ABORTED);
-    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(count_, 0u);
 }
 
 // Windows waits on the port's handle for an operation with no event of its own, and other I/O on
@@ -252,19 +233,19 @@ TEST_F(Faulty, OnlyAWaitWithoutAnEventCanEndBeforeItsOperation)
         int wakesLeft;
     };
     OpenThePort();
-    injected.writeStalls = true;
+    faults_.writeStalls = true;
     for (const Case& c : {Case{"NoEvent", false, ERROR_IO_INCOMPLETE, 0}, Case{"Event", true, WAIT_TIMEOUT, 1}}) {
         SCOPED_TRACE(c.name);
         OVERLAPPED write{};
         write.hEvent = c.withEvent ? CreateEventA(nullptr, TRUE, FALSE, nullptr) : nullptr;
-        ASSERT_FALSE(WriteFile(port, "AT\r", 3, &count, &write));
+        ASSERT_FALSE(WriteFile(port_, "AT\r", 3, &count_, &write));
         ASSERT_EQ(GetLastError(), ERROR_IO_PENDING);
-        injected.earlyWakes = 1;
-        EXPECT_FALSE(GetOverlappedResultEx(port, &write, &count, 100, FALSE));
+        faults_.earlyWakes = 1;
+        EXPECT_FALSE(GetOverlappedResultEx(port_, &write, &count_, 100, FALSE));
         EXPECT_EQ(GetLastError(), c.error);
-        EXPECT_EQ(injected.earlyWakes, c.wakesLeft);
-        ASSERT_TRUE(CancelIoEx(port, &write));
-        EXPECT_FALSE(GetOverlappedResult(port, &write, &count, TRUE));
+        EXPECT_EQ(faults_.earlyWakes, c.wakesLeft);
+        ASSERT_TRUE(CancelIoEx(port_, &write));
+        EXPECT_FALSE(GetOverlappedResult(port_, &write, &count_, TRUE));
         if (write.hEvent)
             CloseHandle(write.hEvent);
     }

@@ -16,26 +16,26 @@ class Line : public testing::Test {
 protected:
     void SetUp() override
     {
-        port = OpenPort(device.PortName());
-        ASSERT_NE(port, INVALID_HANDLE_VALUE);
+        port_ = OpenPort(device_.PortName());
+        ASSERT_NE(port_, INVALID_HANDLE_VALUE);
     }
-    void TearDown() override { CloseHandle(port); }
+    void TearDown() override { CloseHandle(port_); }
 
     termios SlaveSettings() const
     {
         termios settings{};
-        tcgetattr(device.SlaveFd(), &settings);
+        tcgetattr(device_.SlaveFd(), &settings);
         return settings;
     }
 
     DCB PortState()
     {
         DCB dcb{};
-        EXPECT_TRUE(GetCommState(port, &dcb));
+        EXPECT_TRUE(GetCommState(port_, &dcb));
         return dcb;
     }
 
-    BOOL SetPortState(DCB dcb) { return SetCommState(port, &dcb); }
+    BOOL SetPortState(DCB dcb) { return SetCommState(port_, &dcb); }
 
     // Reads exactly `count` bytes from the port, one overlapped read after another.
     std::string ReadPort(std::size_t count)
@@ -45,9 +45,9 @@ protected:
             char buffer[255];
             OVERLAPPED overlapped{};
             DWORD read = 0;
-            if (!ReadFile(port, buffer, sizeof buffer, &read, &overlapped)) {
+            if (!ReadFile(port_, buffer, sizeof buffer, &read, &overlapped)) {
                 EXPECT_EQ(GetLastError(), ERROR_IO_PENDING);
-                if (!GetOverlappedResultEx(port, &overlapped, &read, 5000, FALSE))
+                if (!GetOverlappedResultEx(port_, &overlapped, &read, 5000, FALSE))
                     break;
             }
             got.append(buffer, read);
@@ -55,8 +55,8 @@ protected:
         return got;
     }
 
-    PtyDevice device;
-    HANDLE port = INVALID_HANDLE_VALUE;
+    PtyDevice device_;
+    HANDLE port_ = INVALID_HANDLE_VALUE;
 };
 
 TEST(NewPty, StartsCooked)
@@ -76,7 +76,7 @@ class CookedLine : public Line {
 protected:
     void SetUp() override
     {
-        device.Write("A\rB");
+        device_.Write("A\rB");
         Line::SetUp();
     }
 };
@@ -84,19 +84,19 @@ protected:
 TEST_F(CookedLine, WhatCameBeforeTheLineWasRawIsPurged)
 {
     COMMTIMEOUTS timeouts{5, 0, 0, 0, 0};
-    SetCommTimeouts(port, &timeouts);
-    device.Write("C\r");
+    SetCommTimeouts(port_, &timeouts);
+    device_.Write("C\r");
     EXPECT_EQ(ReadPort(2), "C\r");
 }
 
 TEST_F(Line, PassesEveryByteValueFromTheDeviceUnchanged)
 {
     COMMTIMEOUTS timeouts{5, 0, 0, 0, 0};
-    SetCommTimeouts(port, &timeouts);
-    device.Write(EveryByteValue());
+    SetCommTimeouts(port_, &timeouts);
+    device_.Write(EveryByteValue());
     EXPECT_EQ(ReadPort(256), EveryByteValue());
     // Nothing came back: the line does not echo.
-    EXPECT_EQ(device.Read(1, 50ms), "");
+    EXPECT_EQ(device_.Read(1, 50ms), "");
 }
 
 TEST_F(Line, PassesEveryByteValueToTheDeviceUnchanged)
@@ -104,12 +104,12 @@ TEST_F(Line, PassesEveryByteValueToTheDeviceUnchanged)
     OVERLAPPED overlapped{};
     const std::string bytes = EveryByteValue();
     DWORD written = 0;
-    if (!WriteFile(port, bytes.data(), 256, &written, &overlapped)) {
+    if (!WriteFile(port_, bytes.data(), 256, &written, &overlapped)) {
         ASSERT_EQ(GetLastError(), ERROR_IO_PENDING);
-        ASSERT_TRUE(GetOverlappedResult(port, &overlapped, &written, TRUE));
+        ASSERT_TRUE(GetOverlappedResult(port_, &overlapped, &written, TRUE));
     }
     EXPECT_EQ(written, 256u);
-    EXPECT_EQ(device.Read(257, 200ms), bytes);
+    EXPECT_EQ(device_.Read(257, 200ms), bytes);
 }
 
 TEST_F(Line, IsRawAfterOpen)
@@ -140,7 +140,7 @@ TEST_P(Rate, IsSetUnderItsNameAndReadBack)
     dcb.BaudRate = GetParam().rate;
     ASSERT_TRUE(SetPortState(dcb));
     EXPECT_EQ(PortState().BaudRate, GetParam().rate);
-    EXPECT_EQ(ReadDeviceLine(device.MasterFd()).baudRate, GetParam().rate);
+    EXPECT_EQ(ReadDeviceLine(device_.MasterFd()).baudRate, GetParam().rate);
     const termios settings = SlaveSettings();
     EXPECT_EQ(cfgetospeed(&settings), GetParam().speed);
     EXPECT_EQ(cfgetispeed(&settings), GetParam().speed);
@@ -162,7 +162,7 @@ TEST_F(Line, StateReadFromEqualXonAndXoffIsTakenBack)
         termios settings = SlaveSettings();
         settings.c_cc[VSTART] = same;
         settings.c_cc[VSTOP] = same;
-        tcsetattr(device.SlaveFd(), TCSANOW, &settings);
+        tcsetattr(device_.SlaveFd(), TCSANOW, &settings);
         const DCB dcb = PortState();
         EXPECT_EQ(dcb.XonChar, 0x11) << int(same);
         EXPECT_EQ(dcb.XoffChar, 0x13) << int(same);
@@ -178,7 +178,7 @@ TEST_F(Line, TakesEightDataBitsNoParityOneStopBit)
 {
     termios settings = SlaveSettings();
     settings.c_cflag |= CSTOPB;
-    tcsetattr(device.SlaveFd(), TCSANOW, &settings);
+    tcsetattr(device_.SlaveFd(), TCSANOW, &settings);
     DCB dcb = PortState();
     EXPECT_EQ(dcb.StopBits, TWOSTOPBITS);
 
@@ -235,7 +235,7 @@ TEST_F(Line, KeepsHardwareFlowControlWhenTheStateIsWrittenBack)
 {
     termios settings = SlaveSettings();
     settings.c_cflag |= CRTSCTS;
-    tcsetattr(device.SlaveFd(), TCSANOW, &settings);
+    tcsetattr(device_.SlaveFd(), TCSANOW, &settings);
     DCB dcb = PortState();
     EXPECT_TRUE(dcb.fOutxCtsFlow);
     EXPECT_EQ(dcb.fRtsControl, RTS_CONTROL_HANDSHAKE);
@@ -280,7 +280,7 @@ TEST_P(InvalidDcb, FailsAndChangesNothing)
     const termios after = SlaveSettings();
     EXPECT_EQ(after.c_cflag, before.c_cflag);
     EXPECT_EQ(after.c_iflag, before.c_iflag);
-    EXPECT_EQ(ReadDeviceLine(device.MasterFd()).baudRate, 57600u);
+    EXPECT_EQ(ReadDeviceLine(device_.MasterFd()).baudRate, 57600u);
 }
 
 INSTANTIATE_TEST_SUITE_P(

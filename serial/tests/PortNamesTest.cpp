@@ -1,6 +1,7 @@
 // Port names: the built-in mapping, the port map, and the names that stand for no port.
 #include "PortNames.h"
 #include "OpenPort.h"
+#include "PortMap.h"
 #include "PtyDevice.h"
 #include "RowName.h"
 
@@ -67,7 +68,7 @@ public:
     void Set(const char* name, const char* value)
     {
         const char* old = std::getenv(name);
-        saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
         if (value)
             setenv(name, value, 1);
         else
@@ -75,37 +76,50 @@ public:
     }
     ~Environment()
     {
-        for (auto it = saved.rbegin(); it != saved.rend(); ++it)
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
             it->second ? setenv(it->first.c_str(), it->second->c_str(), 1) : unsetenv(it->first.c_str());
     }
 
 private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
-TEST(PortMapDirectory, IsComlinePortsWhenSet)
+struct PortMapCase {
+    const char* name;
+    const char* comlinePorts;
+    const char* xdgConfigHome;
+    const char* home;
+    const char* directory;
+};
+
+class PortMap : public testing::TestWithParam<PortMapCase> {};
+
+TEST_P(PortMap, IsTheFirstOfComlinePortsXdgConfigHomeAndHomeThatIsSet)
 {
     Environment environment;
-    environment.Set("COMLINE_PORTS", "/somewhere/ports");
-    environment.Set("XDG_CONFIG_HOME", "/config");
-    EXPECT_EQ(serial::PortMapDirectory(), "/somewhere/ports");
+    environment.Set("COMLINE_PORTS", GetParam().comlinePorts);
+    environment.Set("XDG_CONFIG_HOME", GetParam().xdgConfigHome);
+    environment.Set("HOME", GetParam().home);
+    EXPECT_EQ(serial::PortMapDirectory(), GetParam().directory);
 }
 
-TEST(PortMapDirectory, IsUnderXdgConfigHomeOtherwise)
-{
-    Environment environment;
-    environment.Set("COMLINE_PORTS", nullptr);
-    environment.Set("XDG_CONFIG_HOME", "/config");
-    EXPECT_EQ(serial::PortMapDirectory(), "/config/comline/ports");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Variables, PortMap,
+    testing::Values(PortMapCase{"ComlinePorts", "/somewhere/ports", "/config", "/home/someone", "/somewhere/ports"},
+                    PortMapCase{"XdgConfigHome", nullptr, "/config", "/home/someone", "/config/comline/ports"},
+                    PortMapCase{"Home", nullptr, nullptr, "/home/someone", "/home/someone/.config/comline/ports"},
+                    PortMapCase{"EmptyCountsAsUnset", "", "", "/home/someone", "/home/someone/.config/comline/ports"},
+                    PortMapCase{"NoneWithoutHome", nullptr, nullptr, nullptr, ""},
+                    PortMapCase{"NoneWithAnEmptyHome", nullptr, nullptr, "", ""}),
+    RowName());
 
-TEST(PortMapDirectory, IsUnderHomeConfigWithoutXdgConfigHome)
+TEST(DevicePathForName, IsTheBuiltInMappingWithoutAPortMap)
 {
     Environment environment;
     environment.Set("COMLINE_PORTS", nullptr);
     environment.Set("XDG_CONFIG_HOME", nullptr);
-    environment.Set("HOME", "/home/someone");
-    EXPECT_EQ(serial::PortMapDirectory(), "/home/someone/.config/comline/ports");
+    environment.Set("HOME", nullptr);
+    EXPECT_EQ(serial::DevicePathForName(R"(\\.\COM5)"), "/dev/ttyUSB0");
 }
 
 TEST(DevicePathForName, TakesThePortMapEntryBeforeTheBuiltInMapping)

@@ -1,11 +1,9 @@
 // Overlapped reads: pending and completed in the background under the time-outs, at once when
 // the bytes queued fill them, cancelled, cut off by CloseHandle, and ended by a device that goes
 // away; and the port's input queue, bounded, in front of them.
-#include "FaultInjection.h"
 #include "InputQueue.h"
-#include "OpenPort.h"
+#include "PortOnDevice.h"
 #include "ProcessUsage.h"
-#include "PtyDevice.h"
 #include "WaitUntil.h"
 #include "RowName.h"
 
@@ -22,40 +20,37 @@ using namespace std::chrono_literals;
 
 constexpr COMMTIMEOUTS LinkTimeouts{5, 0, 0, 0, 0};
 
-class Read : public testing::Test {
+class Read : public PortOnDevice {
 protected:
     void SetUp() override
     {
-        // Nothing is injected unless a test says so; the seam counts what the port reads.
-        InjectFaults(faults);
-        port = OpenPort(device.PortName());
-        ASSERT_NE(port, INVALID_HANDLE_VALUE);
+        PortOnDevice::SetUp();
+        port_ = OpenPort(device_.PortName());
+        ASSERT_NE(port_, INVALID_HANDLE_VALUE);
         SetTimeouts(LinkTimeouts);
-        overlapped.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        overlapped_.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     }
     void TearDown() override
     {
-        if (port != INVALID_HANDLE_VALUE)
-            CloseHandle(port);
-        CloseHandle(overlapped.hEvent);
-        StopInjectingFaults();
+        PortOnDevice::TearDown();
+        CloseHandle(overlapped_.hEvent);
     }
 
-    void SetTimeouts(COMMTIMEOUTS timeouts) { ASSERT_TRUE(SetCommTimeouts(port, &timeouts)); }
+    void SetTimeouts(COMMTIMEOUTS timeouts) { ASSERT_TRUE(SetCommTimeouts(port_, &timeouts)); }
 
     // The driver reads the device into the queue and gives the pending read its bytes under the
     // port's lock, so once the seam has seen them read, every later call sees the read holding them.
     void StartPendingReadThatGathers(const std::string& bytes, DWORD size = 255)
     {
         StartPendingRead(size);
-        device.Write(bytes);
+        device_.Write(bytes);
         AwaitReadFromDevice(bytes.size());
     }
 
     // Until the port has read `count` bytes in all from its device.
     void AwaitReadFromDevice(std::size_t count)
     {
-        ASSERT_TRUE(WaitUntil([&] { return faults.portBytesRead == count; }));
+        ASSERT_TRUE(WaitUntil([&] { return faults_.portBytesRead == count; }));
     }
 
     // The bytes of ReadFile calls (each waited for) until one fails at once, with its error;
@@ -64,7 +59,7 @@ protected:
     {
         std::string got;
         for (int attempt = 0; attempt < attempts; ++attempt) {
-            if (!ReadFile(port, buffer, sizeof buffer, &bytesRead, &overlapped)) {
+            if (!ReadFile(port_, buffer_, sizeof buffer_, &count_, &overlapped_)) {
                 if (GetLastError() != ERROR_IO_PENDING)
                     return {got, GetLastError()};
                 AwaitRead();
@@ -76,25 +71,25 @@ protected:
 
     void StartPendingRead(DWORD size = 255)
     {
-        ASSERT_FALSE(ReadFile(port, buffer, size, &bytesRead, &overlapped));
+        ASSERT_FALSE(ReadFile(port_, buffer_, size, &count_, &overlapped_));
         ASSERT_EQ(GetLastError(), ERROR_IO_PENDING);
     }
 
     // Waits for the outstanding read; its count.
     DWORD AwaitRead()
     {
-        EXPECT_TRUE(GetOverlappedResultEx(port, &overlapped, &bytesRead, 5000, FALSE));
-        return bytesRead;
+        EXPECT_TRUE(GetOverlappedResultEx(port_, &overlapped_, &count_, 5000, FALSE));
+        return count_;
     }
 
-    std::string ReadBytes() const { return std::string(buffer, bytesRead); }
+    std::string ReadBytes() const { return std::string(buffer_, count_); }
 
     // ReadFile after ReadFile, as the link makes them, until `size` bytes have come or one fails.
     std::string ReadAll(std::size_t size)
     {
         std::string got;
         while (got.size() < size) {
-            if (!ReadFile(port, buffer, sizeof buffer, &bytesRead, &overlapped)) {
+            if (!ReadFile(port_, buffer_, sizeof buffer_, &count_, &overlapped_)) {
                 EXPECT_EQ(GetLastError(), ERROR_IO_PENDING);
                 if (GetLastError() != ERROR_IO_PENDING || AwaitRead() == 0)
                     break;
@@ -103,13 +98,6 @@ protected:
         }
         return got;
     }
-
-    Faults faults;
-    PtyDevice device;
-    HANDLE port = INVALID_HANDLE_VALUE;
-    OVERLAPPED overlapped{};
-    char buffer[255];
-    DWORD bytesRead = 0;
 };
 
 std::string Patterned(std::size_t size)
@@ -125,35 +113,35 @@ std::string Patterned(std::size_t size)
 class Sender {
 public:
     Sender(PtyDevice& device, std::string bytes)
-        : device(device), thread([this, bytes = std::move(bytes)] {
-              this->device.Write(bytes);
-              done = true;
+        : device_(device), thread_([this, bytes = std::move(bytes)] {
+              this->device_.Write(bytes);
+              done_ = true;
           })
     {
     }
     ~Sender()
     {
-        while (!done) {
-            pollfd readable{device.SlaveFd(), POLLIN, 0};
+        while (!done_) {
+            pollfd readable{device_.SlaveFd(), POLLIN, 0};
             char chunk[4096];
             if (poll(&readable, 1, 10) > 0)
-                (void)read(device.SlaveFd(), chunk, sizeof chunk);
+                (void)read(device_.SlaveFd(), chunk, sizeof chunk);
         }
-        thread.join();
+        thread_.join();
     }
     Sender(const Sender&) = delete;
     Sender& operator=(const Sender&) = delete;
 
 private:
-    PtyDevice& device;
-    std::atomic<bool> done{false};
-    std::thread thread;
+    PtyDevice& device_;
+    std::atomic<bool> done_{false};
+    std::thread thread_;
 };
 
 TEST_F(Read, KeepsTheTimeOutsSet)
 {
     COMMTIMEOUTS timeouts{};
-    ASSERT_TRUE(GetCommTimeouts(port, &timeouts));
+    ASSERT_TRUE(GetCommTimeouts(port_, &timeouts));
     EXPECT_EQ(timeouts.ReadIntervalTimeout, 5u);
     EXPECT_EQ(timeouts.ReadTotalTimeoutMultiplier, 0u);
     EXPECT_EQ(timeouts.ReadTotalTimeoutConstant, 0u);
@@ -162,10 +150,10 @@ TEST_F(Read, KeepsTheTimeOutsSet)
 TEST_F(Read, IsIncompleteWhileNothingHasCome)
 {
     StartPendingRead();
-    EXPECT_FALSE(GetOverlappedResult(port, &overlapped, &bytesRead, FALSE));
+    EXPECT_FALSE(GetOverlappedResult(port_, &overlapped_, &count_, FALSE));
     EXPECT_EQ(GetLastError(), ERROR_IO_INCOMPLETE);
-    EXPECT_EQ(WaitForSingleObject(overlapped.hEvent, 50), WAIT_TIMEOUT);
-    EXPECT_FALSE(GetOverlappedResultEx(port, &overlapped, &bytesRead, 50, FALSE));
+    EXPECT_EQ(WaitForSingleObject(overlapped_.hEvent, 50), WAIT_TIMEOUT);
+    EXPECT_FALSE(GetOverlappedResultEx(port_, &overlapped_, &count_, 50, FALSE));
     EXPECT_EQ(GetLastError(), WAIT_TIMEOUT);
 }
 
@@ -173,10 +161,10 @@ TEST_F(Read, CompletesWithTheWholeBurstOnceTheLineIsQuiet)
 {
     StartPendingRead();
     const auto sentAt = std::chrono::steady_clock::now();
-    device.Write("hello");
-    ASSERT_EQ(WaitForSingleObject(overlapped.hEvent, 5000), WAIT_OBJECT_0);
+    device_.Write("hello");
+    ASSERT_EQ(WaitForSingleObject(overlapped_.hEvent, 5000), WAIT_OBJECT_0);
     const auto completedAt = std::chrono::steady_clock::now();
-    ASSERT_TRUE(GetOverlappedResult(port, &overlapped, &bytesRead, FALSE));
+    ASSERT_TRUE(GetOverlappedResult(port_, &overlapped_, &count_, FALSE));
     EXPECT_EQ(ReadBytes(), "hello");
     // Not before the 5 ms interval after the last byte has passed.
     EXPECT_GE(completedAt - sentAt, 5ms);
@@ -184,9 +172,9 @@ TEST_F(Read, CompletesWithTheWholeBurstOnceTheLineIsQuiet)
 
 TEST_F(Read, CompletesWithoutAnEvent)
 {
-    overlapped.hEvent = nullptr;
+    overlapped_.hEvent = nullptr;
     StartPendingRead();
-    device.Write("abc");
+    device_.Write("abc");
     EXPECT_EQ(AwaitRead(), 3u);
     EXPECT_EQ(ReadBytes(), "abc");
 }
@@ -194,11 +182,11 @@ TEST_F(Read, CompletesWithoutAnEvent)
 TEST_F(Read, CompletesAtOnceWhenTheBytesQueuedFillIt)
 {
     const std::string sent(300, 'x');
-    device.Write(sent);
+    device_.Write(sent);
     AwaitReadFromDevice(300);
-    ASSERT_TRUE(ReadFile(port, buffer, 255, &bytesRead, &overlapped));
-    EXPECT_EQ(bytesRead, 255u);
-    EXPECT_EQ(WaitForSingleObject(overlapped.hEvent, 0), WAIT_OBJECT_0);
+    ASSERT_TRUE(ReadFile(port_, buffer_, 255, &count_, &overlapped_));
+    EXPECT_EQ(count_, 255u);
+    EXPECT_EQ(WaitForSingleObject(overlapped_.hEvent, 0), WAIT_OBJECT_0);
     StartPendingRead();
     EXPECT_EQ(AwaitRead(), 45u);
 }
@@ -213,7 +201,7 @@ class InOrder : public Read, public testing::WithParamInterface<SizeCase> {};
 TEST_P(InOrder, TakesTheBytesInTheOrderTheyCame)
 {
     const std::string sent = Patterned(GetParam().size);
-    Sender sender(device, sent);
+    Sender sender(device_, sent);
     EXPECT_TRUE(ReadAll(sent.size()) == sent);
 }
 
@@ -228,15 +216,15 @@ INSTANTIATE_TEST_SUITE_P(Sizes, InOrder,
 TEST_F(Read, FillsItsQueueThenHoldsBackTheSender)
 {
     const std::string sent = Patterned(serial::InputQueueCapacity + 256 * 1024);
-    Sender sender(device, sent);
+    Sender sender(device_, sent);
     AwaitReadFromDevice(serial::InputQueueCapacity);
 
     // A functional check against a driver that spins on a device it does not read, not a speed figure.
     const double cpuBefore = ProcessCpuSeconds();
     std::this_thread::sleep_for(500ms);
     EXPECT_LT(ProcessCpuSeconds() - cpuBefore, 0.1);
-    EXPECT_EQ(faults.portBytesRead, serial::InputQueueCapacity);
-    EXPECT_GT(device.WaitingAtSlave(), 0);
+    EXPECT_EQ(faults_.portBytesRead, serial::InputQueueCapacity);
+    EXPECT_GT(device_.WaitingAtSlave(), 0);
 
     EXPECT_TRUE(ReadAll(sent.size()) == sent);
 }
@@ -246,15 +234,15 @@ TEST_F(Read, FillsItsQueueThenHoldsBackTheSender)
 TEST_F(Read, AFullQueueTakesInputAgainOnlyOnceDrainedToAQuarter)
 {
     const std::string sent = Patterned(2 * serial::InputQueueCapacity);
-    Sender sender(device, sent);
+    Sender sender(device_, sent);
     AwaitReadFromDevice(serial::InputQueueCapacity);
 
     std::string got = ReadAll(serial::InputQueueCapacity / 2);
     std::this_thread::sleep_for(200ms);
-    EXPECT_EQ(faults.portBytesRead, serial::InputQueueCapacity);
+    EXPECT_EQ(faults_.portBytesRead, serial::InputQueueCapacity);
 
     got += ReadAll(serial::InputQueueCapacity * 3 / 4 - got.size());
-    EXPECT_TRUE(WaitUntil([&] { return faults.portBytesRead > serial::InputQueueCapacity; }));
+    EXPECT_TRUE(WaitUntil([&] { return faults_.portBytesRead > serial::InputQueueCapacity; }));
     got += ReadAll(sent.size() - got.size());
     EXPECT_TRUE(got == sent);
 }
@@ -264,12 +252,12 @@ TEST_F(Read, AFullQueueTakesInputAgainOnlyOnceDrainedToAQuarter)
 TEST_F(Read, DiscardsItsQueueOnCloseAndTheNextHandleReadsOnFromTheDevice)
 {
     const std::string sent = Patterned(serial::InputQueueCapacity + 100'000);
-    Sender sender(device, sent);
+    Sender sender(device_, sent);
     AwaitReadFromDevice(serial::InputQueueCapacity);
 
-    ASSERT_TRUE(CloseHandle(port));
-    port = OpenPort(device.PortName());
-    ASSERT_NE(port, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(CloseHandle(port_));
+    port_ = OpenPort(device_.PortName());
+    ASSERT_NE(port_, INVALID_HANDLE_VALUE);
     SetTimeouts(LinkTimeouts);
     EXPECT_TRUE(ReadAll(100'000) == sent.substr(serial::InputQueueCapacity));
 }
@@ -277,11 +265,11 @@ TEST_F(Read, DiscardsItsQueueOnCloseAndTheNextHandleReadsOnFromTheDevice)
 TEST_F(Read, ReturnsAtOnceWithWhatIsThereUnderMaxdwordInterval)
 {
     SetTimeouts({MAXDWORD, 0, 0, 0, 0});
-    ASSERT_TRUE(ReadFile(port, buffer, 255, &bytesRead, &overlapped));
-    EXPECT_EQ(bytesRead, 0u);
-    device.Write("abc");
+    ASSERT_TRUE(ReadFile(port_, buffer_, 255, &count_, &overlapped_));
+    EXPECT_EQ(count_, 0u);
+    device_.Write("abc");
     AwaitReadFromDevice(3);
-    ASSERT_TRUE(ReadFile(port, buffer, 255, &bytesRead, &overlapped));
+    ASSERT_TRUE(ReadFile(port_, buffer_, 255, &count_, &overlapped_));
     EXPECT_EQ(ReadBytes(), "abc");
 }
 
@@ -300,7 +288,7 @@ TEST_P(TotalTimeout, EndsTheReadWithWhatItHas)
     SetTimeouts(GetParam().timeouts);
     const auto startedAt = std::chrono::steady_clock::now();
     StartPendingRead(GetParam().size);
-    device.Write(GetParam().sent);
+    device_.Write(GetParam().sent);
     EXPECT_EQ(AwaitRead(), std::strlen(GetParam().sent));
     EXPECT_EQ(ReadBytes(), GetParam().sent);
     EXPECT_GE(std::chrono::steady_clock::now() - startedAt, GetParam().atLeast);
@@ -318,32 +306,32 @@ INSTANTIATE_TEST_SUITE_P(Totals, TotalTimeout,
 TEST_F(Read, IsCancelledWithoutTouchingTheCallersBuffer)
 {
     SetTimeouts({0, 0, 0, 0, 0});
-    std::memset(buffer, 0xA5, sizeof buffer);
+    std::memset(buffer_, 0xA5, sizeof buffer_);
     StartPendingReadThatGathers("abc", 10);
-    ASSERT_TRUE(CancelIoEx(port, &overlapped));
-    EXPECT_FALSE(GetOverlappedResult(port, &overlapped, &bytesRead, TRUE));
+    ASSERT_TRUE(CancelIoEx(port_, &overlapped_));
+    EXPECT_FALSE(GetOverlappedResult(port_, &overlapped_, &count_, TRUE));
     EXPECT_EQ(GetLastError(), ERROR_OPERATION_ABORTED);
-    EXPECT_EQ(bytesRead, 3u);
-    EXPECT_EQ(std::string(buffer, 10), std::string(10, '\xA5'));
-    EXPECT_FALSE(CancelIoEx(port, &overlapped));
+    EXPECT_EQ(count_, 3u);
+    EXPECT_EQ(std::string(buffer_, 10), std::string(10, '\xA5'));
+    EXPECT_FALSE(CancelIoEx(port_, &overlapped_));
     EXPECT_EQ(GetLastError(), ERROR_NOT_FOUND);
 }
 
 TEST_F(Read, WritesNothingIntoTheCallersRecordsAfterCloseHandle)
 {
-    std::memset(buffer, 0xA5, sizeof buffer);
+    std::memset(buffer_, 0xA5, sizeof buffer_);
     StartPendingRead();
-    ASSERT_TRUE(CloseHandle(port));
-    port = INVALID_HANDLE_VALUE;
-    const OVERLAPPED closedWith = overlapped;
+    ASSERT_TRUE(CloseHandle(port_));
+    port_ = INVALID_HANDLE_VALUE;
+    const OVERLAPPED closedWith = overlapped_;
     EXPECT_EQ(closedWith.Internal, ERROR_OPERATION_ABORTED);
-    device.Write("late bytes");
+    device_.Write("late bytes");
     std::this_thread::sleep_for(100ms);
-    char pattern[sizeof buffer];
+    char pattern[sizeof buffer_];
     std::memset(pattern, 0xA5, sizeof pattern);
-    EXPECT_EQ(std::memcmp(buffer, pattern, sizeof buffer), 0);
-    EXPECT_EQ(overlapped.Internal, closedWith.Internal);
-    EXPECT_EQ(overlapped.InternalHigh, closedWith.InternalHigh);
+    EXPECT_EQ(std::memcmp(buffer_, pattern, sizeof buffer_), 0);
+    EXPECT_EQ(overlapped_.Internal, closedWith.Internal);
+    EXPECT_EQ(overlapped_.InternalHigh, closedWith.InternalHigh);
 }
 
 struct GoneCase {
@@ -358,13 +346,13 @@ TEST_P(DeviceGone, CompletesTheReadThenFailsEveryLaterCallWithoutSpinning)
 {
     SetTimeouts(GetParam().timeouts);
     StartPendingReadThatGathers(GetParam().gathered);
-    device.Vanish();
+    device_.Vanish();
     EXPECT_EQ(AwaitRead(), std::strlen(GetParam().gathered));
     EXPECT_EQ(ReadBytes(), GetParam().gathered);
 
-    EXPECT_FALSE(ReadFile(port, buffer, 255, &bytesRead, &overlapped));
+    EXPECT_FALSE(ReadFile(port_, buffer_, 255, &count_, &overlapped_));
     EXPECT_NE(GetLastError(), ERROR_IO_PENDING);
-    EXPECT_FALSE(WriteFile(port, "x", 1, nullptr, &overlapped));
+    EXPECT_FALSE(WriteFile(port_, "x", 1, nullptr, &overlapped_));
     EXPECT_NE(GetLastError(), ERROR_IO_PENDING);
 
     // A functional check against a driver that spins on the hung-up device, not a speed figure.
@@ -382,15 +370,15 @@ INSTANTIATE_TEST_SUITE_P(Reads, DeviceGone,
 // read again.
 TEST_F(Read, FailsEveryReadOnceTheDeviceHasFailed)
 {
-    faults.readFails = true;
-    device.Write("abc");
-    ASSERT_TRUE(WaitUntil([&] { return faults.portReadsWithNothing > 0; }));
-    faults.readFails = false;
+    faults_.readFails = true;
+    device_.Write("abc");
+    ASSERT_TRUE(WaitUntil([&] { return faults_.portReadsWithNothing > 0; }));
+    faults_.readFails = false;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        EXPECT_FALSE(ReadFile(port, buffer, sizeof buffer, &bytesRead, &overlapped));
+        EXPECT_FALSE(ReadFile(port_, buffer_, sizeof buffer_, &count_, &overlapped_));
         EXPECT_EQ(GetLastError(), ERROR_DEVICE_NOT_CONNECTED);
     }
-    EXPECT_EQ(faults.portBytesRead, 0u);
+    EXPECT_EQ(faults_.portBytesRead, 0u);
 }
 
 }

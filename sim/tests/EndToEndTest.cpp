@@ -11,6 +11,7 @@
 #include <optional>
 #include <poll.h>
 #include <string>
+#include <string_view>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -103,34 +104,50 @@ bool WriteAll(int fd, std::string_view bytes, Clock::time_point deadline = Clock
 class Port {
 public:
     explicit Port(const fs::path& link)
-        : fd(open(link.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC))
+        : fd_(open(link.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC))
     {
         termios settings{};
-        if (fd >= 0 && tcgetattr(fd, &settings) == 0) {
+        if (fd_ >= 0 && tcgetattr(fd_, &settings) == 0) {
             cfmakeraw(&settings);
-            tcsetattr(fd, TCSANOW, &settings);
+            tcsetattr(fd_, TCSANOW, &settings);
         }
     }
     ~Port()
     {
-        if (fd >= 0)
-            close(fd);
+        if (fd_ >= 0)
+            close(fd_);
     }
     Port(const Port&) = delete;
     Port& operator=(const Port&) = delete;
 
-    bool IsOpen() const { return fd >= 0; }
-    bool Send(std::string_view bytes) { return WriteAll(fd, bytes); }
-    std::string Receive(std::size_t count) { return ReadExactly(fd, count); }
-    std::string ReceiveUntil(const std::function<bool(const std::string&)>& done) { return ReadUntil(fd, done); }
-    int Fd() const { return fd; }
+    bool IsOpen() const { return fd_ >= 0; }
+    bool Send(std::string_view bytes) { return WriteAll(fd_, bytes); }
+    std::string Receive(std::size_t count) { return ReadExactly(fd_, count); }
+    std::string ReceiveUntil(const std::function<bool(const std::string&)>& done) { return ReadUntil(fd_, done); }
+    int Fd() const { return fd_; }
 
 private:
-    int fd;
+    int fd_;
 };
 
-// One comline-sim process, its standard streams on pipes, with the port map in a directory of the test's own.
-// Its standard input can come from a file instead, such as /dev/zero, which never ends.
+// This process's environment with the port map in `ports`, or with none of the variables that say where a port map
+// is when `ports` is empty.
+std::vector<std::string> EnvironmentWithPortMap(const fs::path& ports)
+{
+    std::vector<std::string> environment;
+    if (!ports.empty())
+        environment.push_back("COMLINE_PORTS=" + ports.string());
+    for (char** variable = environ; *variable; ++variable) {
+        const std::string_view name = std::string_view(*variable).substr(0, std::strcspn(*variable, "="));
+        if (name != "COMLINE_PORTS" && name != "XDG_CONFIG_HOME" && name != "HOME")
+            environment.push_back(*variable);
+    }
+    return environment;
+}
+
+// One comline-sim process, its standard streams on pipes, with the port map in a directory of the test's own, or
+// none when the directory is empty. Its standard input can come from a file instead, such as /dev/zero, which
+// never ends.
 class Simulator {
 public:
     Simulator(const fs::path& ports, const std::vector<std::string>& arguments, const char* stdinPath = nullptr)
@@ -143,13 +160,10 @@ public:
             return;
         std::vector<std::string> strings = {COMLINE_SIM_PATH};
         strings.insert(strings.end(), arguments.begin(), arguments.end());
-        std::vector<std::string> environment = {"COMLINE_PORTS=" + ports.string()};
-        for (char** variable = environ; *variable; ++variable)
-            if (std::strncmp(*variable, "COMLINE_PORTS=", 14) != 0)
-                environment.push_back(*variable);
+        std::vector<std::string> environment = EnvironmentWithPortMap(ports);
         std::vector<char*> argv = Pointers(strings), envp = Pointers(environment);
-        pid = fork();
-        if (pid == 0) {
+        pid_ = fork();
+        if (pid_ == 0) {
             dup2(stdinSource, STDIN_FILENO);
             dup2(out[1], STDOUT_FILENO);
             dup2(err[1], STDERR_FILENO);
@@ -161,18 +175,18 @@ public:
             close(stdinSource);
         close(out[1]);
         close(err[1]);
-        stdinWriter = in[1];
-        stdoutReader = out[0];
-        stderrReader = err[0];
+        stdinWriter_ = in[1];
+        stdoutReader_ = out[0];
+        stderrReader_ = err[0];
     }
 
     ~Simulator()
     {
-        if (pid > 0 && !exitStatus) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
+        if (pid_ > 0 && !exitStatus_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
         }
-        for (const int fd : {stdinWriter, stdoutReader, stderrReader})
+        for (const int fd : {stdinWriter_, stdoutReader_, stderrReader_})
             if (fd >= 0)
                 close(fd);
     }
@@ -180,16 +194,16 @@ public:
     // The first line the simulator printed, without its line end.
     std::string FirstLine()
     {
-        const std::string line = ReadLine(stdoutReader);
+        const std::string line = ReadLine(stdoutReader_);
         return line.substr(0, line.find('\n'));
     }
 
-    std::string ErrorOutput() { return ReadLine(stderrReader); }
+    std::string ErrorOutput() { return ReadLine(stderrReader_); }
 
     void CloseStdin()
     {
-        close(stdinWriter);
-        stdinWriter = -1;
+        close(stdinWriter_);
+        stdinWriter_ = -1;
     }
 
     // The exit status once the process has ended, or -1 if it has not within the patience allowed.
@@ -197,16 +211,16 @@ public:
     {
         WaitUntil([&] {
             int status = 0;
-            if (!exitStatus && waitpid(pid, &status, WNOHANG) == pid)
-                exitStatus = status;
-            return exitStatus.has_value();
+            if (!exitStatus_ && waitpid(pid_, &status, WNOHANG) == pid_)
+                exitStatus_ = status;
+            return exitStatus_.has_value();
         }, Patience);
-        return exitStatus.value_or(-1);
+        return exitStatus_.value_or(-1);
     }
 
     int Terminate()
     {
-        kill(pid, SIGTERM);
+        kill(pid_, SIGTERM);
         return Wait();
     }
 
@@ -220,11 +234,11 @@ private:
         return pointers;
     }
 
-    pid_t pid = -1;
-    std::optional<int> exitStatus;
-    int stdinWriter = -1;
-    int stdoutReader = -1;
-    int stderrReader = -1;
+    pid_t pid_ = -1;
+    std::optional<int> exitStatus_;
+    int stdinWriter_ = -1;
+    int stdoutReader_ = -1;
+    int stderrReader_ = -1;
 };
 
 bool IsCleanExit(int status)
@@ -248,25 +262,25 @@ protected:
     {
         std::string pattern = (fs::temp_directory_path() / "comline-sim-test-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        directory = pattern;
-        ports = directory / "ports";
+        directory_ = pattern;
+        ports_ = directory_ / "ports";
     }
 
     void TearDown() override
     {
         std::error_code error;
-        fs::remove_all(directory, error);
+        fs::remove_all(directory_, error);
     }
 
-    fs::path directory;
-    fs::path ports;
+    fs::path directory_;
+    fs::path ports_;
 };
 
 TEST_F(EndToEnd, AnswersDumpsEveryByteAndSurvivesTheTerminalReopening)
 {
-    Simulator simulator(ports, {});
+    Simulator simulator(ports_, {});
     const std::string announced = simulator.FirstLine();
-    const fs::path link = ports / "COM5";
+    const fs::path link = ports_ / "COM5";
     ASSERT_TRUE(fs::is_symlink(link)) << announced;
     EXPECT_EQ(announced, "comline-sim: COM5 -> " + fs::read_symlink(link).string());
     {
@@ -291,26 +305,26 @@ TEST_F(EndToEnd, AnswersDumpsEveryByteAndSurvivesTheTerminalReopening)
 
 TEST_F(EndToEnd, PublishesAnotherPortNumber)
 {
-    Simulator simulator(ports, {"--port", "7"});
+    Simulator simulator(ports_, {"--port", "7"});
     EXPECT_EQ(simulator.FirstLine().rfind("comline-sim: COM7 -> /dev/", 0), 0u);
-    EXPECT_FALSE(fs::exists(fs::symlink_status(ports / "COM5")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(ports_ / "COM5")));
     {
-        Port port(ports / "COM7");
+        Port port(ports_ / "COM7");
         ASSERT_TRUE(port.IsOpen());
         ASSERT_TRUE(port.Send("at\r"));
         EXPECT_EQ(port.Receive(4), "OK\r\n");
     }
     EXPECT_TRUE(IsCleanExit(simulator.Terminate()));
-    EXPECT_FALSE(fs::exists(fs::symlink_status(ports / "COM7")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(ports_ / "COM7")));
 }
 
 // The terminal may type while a long reply is coming; if the device stopped reading while it wrote, both ends
 // would wait on full buffers for ever.
 TEST_F(EndToEnd, KeepsReadingWhileItWritesAndAnswersInOrder)
 {
-    Simulator simulator(ports, {});
+    Simulator simulator(ports_, {});
     simulator.FirstLine();
-    Port port(ports / "COM5");
+    Port port(ports_ / "COM5");
     ASSERT_TRUE(port.IsOpen());
     constexpr std::size_t DumpSize = 3'000'000, Commands = 20'000;
     std::string typed = "DUMP " + std::to_string(DumpSize) + "\r";
@@ -329,9 +343,9 @@ TEST_F(EndToEnd, KeepsReadingWhileItWritesAndAnswersInOrder)
 
 TEST_F(EndToEnd, FloodEndsWithALineThatChecksEveryByte)
 {
-    Simulator simulator(ports, {});
+    Simulator simulator(ports_, {});
     simulator.FirstLine();
-    Port port(ports / "COM5");
+    Port port(ports_ / "COM5");
     ASSERT_TRUE(port.Send("FLOOD 0.2\r"));
     const std::string received = port.ReceiveUntil([](const std::string& bytes) {
         const auto end = bytes.find("FLOOD END ");
@@ -351,10 +365,10 @@ TEST_F(EndToEnd, FloodEndsWithALineThatChecksEveryByte)
 
 TEST_F(EndToEnd, LogsEveryByteReceived)
 {
-    const fs::path log = directory / "received.log";
-    Simulator simulator(ports, {"--log", log.string()});
+    const fs::path log = directory_ / "received.log";
+    Simulator simulator(ports_, {"--log", log.string()});
     simulator.FirstLine();
-    Port port(ports / "COM5");
+    Port port(ports_ / "COM5");
     const std::string typed = "AT\rECHO \x01\xff\0z\r\n"s;
     ASSERT_TRUE(port.Send(typed));
     EXPECT_EQ(port.Receive(8), "OK\r\n\x01\xff\0z"s);
@@ -365,29 +379,37 @@ TEST_F(EndToEnd, LogsEveryByteReceived)
 
 TEST_F(EndToEnd, RefusesAPortThatAnotherSimulatorHolds)
 {
-    Simulator first(ports, {});
+    Simulator first(ports_, {});
     first.FirstLine();
-    const fs::path target = fs::read_symlink(ports / "COM5");
+    const fs::path target = fs::read_symlink(ports_ / "COM5");
 
-    Simulator second(ports, {});
+    Simulator second(ports_, {});
     const int status = second.Wait();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
     EXPECT_NE(second.ErrorOutput().find("COM5 is taken by another running comline-sim"), std::string::npos);
 
-    EXPECT_EQ(fs::read_symlink(ports / "COM5"), target);
-    Port port(ports / "COM5");
+    EXPECT_EQ(fs::read_symlink(ports_ / "COM5"), target);
+    Port port(ports_ / "COM5");
     ASSERT_TRUE(port.Send("AT\r"));
     EXPECT_EQ(port.Receive(4), "OK\r\n");
     EXPECT_TRUE(IsCleanExit(first.Terminate()));
 }
 
+TEST_F(EndToEnd, RefusesToStartWithoutAPortMap)
+{
+    Simulator simulator({}, {});
+    const int status = simulator.Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_NE(simulator.ErrorOutput().find("no port map"), std::string::npos);
+}
+
 TEST_F(EndToEnd, ReplacesAStaleLink)
 {
-    fs::create_directories(ports);
-    fs::create_symlink(directory / "gone", ports / "COM5");
-    Simulator simulator(ports, {});
+    fs::create_directories(ports_);
+    fs::create_symlink(directory_ / "gone", ports_ / "COM5");
+    Simulator simulator(ports_, {});
     EXPECT_EQ(simulator.FirstLine().rfind("comline-sim: COM5 -> /dev/", 0), 0u);
-    Port port(ports / "COM5");
+    Port port(ports_ / "COM5");
     ASSERT_TRUE(port.Send("AT\r"));
     EXPECT_EQ(port.Receive(4), "OK\r\n");
     EXPECT_TRUE(IsCleanExit(simulator.Terminate()));
@@ -395,33 +417,33 @@ TEST_F(EndToEnd, ReplacesAStaleLink)
 
 TEST_F(EndToEnd, LeavesALinkThatNoLongerLeadsToItsDevice)
 {
-    Simulator simulator(ports, {});
+    Simulator simulator(ports_, {});
     simulator.FirstLine();
-    const fs::path other = ports / "other";
+    const fs::path other = ports_ / "other";
     fs::create_symlink("/dev/null", other);
-    fs::rename(other, ports / "COM5");
+    fs::rename(other, ports_ / "COM5");
     EXPECT_TRUE(IsCleanExit(simulator.Terminate()));
-    EXPECT_EQ(fs::read_symlink(ports / "COM5"), "/dev/null");
+    EXPECT_EQ(fs::read_symlink(ports_ / "COM5"), "/dev/null");
 }
 
 TEST_F(EndToEnd, StopsAtTheEndOfStdinWhenAsked)
 {
-    Simulator simulator(ports, {"--stdin-quit"});
+    Simulator simulator(ports_, {"--stdin-quit"});
     simulator.FirstLine();
-    ASSERT_TRUE(fs::is_symlink(ports / "COM5"));
+    ASSERT_TRUE(fs::is_symlink(ports_ / "COM5"));
     simulator.CloseStdin();
     EXPECT_TRUE(IsCleanExit(simulator.Wait()));
-    EXPECT_FALSE(fs::exists(fs::symlink_status(ports / "COM5")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(ports_ / "COM5")));
 }
 
 // Standard input that never ends keeps the loop busy every time round; a stop signal must end it all the same.
 TEST_F(EndToEnd, StopsOnSigtermWhileStdinKeepsStreaming)
 {
-    Simulator simulator(ports, {"--stdin-quit"}, "/dev/zero");
+    Simulator simulator(ports_, {"--stdin-quit"}, "/dev/zero");
     simulator.FirstLine();
-    ASSERT_TRUE(fs::is_symlink(ports / "COM5"));
+    ASSERT_TRUE(fs::is_symlink(ports_ / "COM5"));
     EXPECT_TRUE(IsCleanExit(simulator.Terminate()));
-    EXPECT_FALSE(fs::exists(fs::symlink_status(ports / "COM5")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(ports_ / "COM5")));
 }
 
 } // namespace

@@ -133,63 +133,63 @@ class DriverTest : public testing::TestWithParam<Driver> {
 protected:
     void SetUp() override
     {
-        device = Environment(GetParam().variable);
-        farPath = Environment(std::string(GetParam().variable) + "_FAR");
-        if (device.empty() || farPath.empty())
+        device_ = Environment(GetParam().variable);
+        farPath_ = Environment(std::string(GetParam().variable) + "_FAR");
+        if (device_.empty() || farPath_.empty())
             GTEST_SKIP() << GetParam().variable << " names no device: run in the drivers' virtual machine";
         char directory[] = "/tmp/comline-ports-XXXXXX";
         ASSERT_NE(mkdtemp(directory), nullptr);
-        ports = directory;
-        ASSERT_EQ(symlink(device.c_str(), (ports + "/COM5").c_str()), 0);
-        setenv("COMLINE_PORTS", ports.c_str(), 1);
+        ports_ = directory;
+        ASSERT_EQ(symlink(device_.c_str(), (ports_ + "/COM5").c_str()), 0);
+        setenv("COMLINE_PORTS", ports_.c_str(), 1);
         // Each test leaves the line as it found it: the tty keeps its settings from one open to the next,
         // and flow control left on would hold back what the window's checks send after these tests.
-        const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        ASSERT_NE(fd, -1) << device;
-        const bool read = tcgetattr(fd, &found) == 0;
+        const int fd = open(device_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ASSERT_NE(fd, -1) << device_;
+        const bool read = tcgetattr(fd, &found_) == 0;
         const int error = errno;
         close(fd);
-        ASSERT_TRUE(read) << device << ": " << std::strerror(error);
-        foundRead = true;
-        far = std::make_unique<FarEnd>(farPath);
-        ASSERT_TRUE(far->IsOpen()) << farPath;
+        ASSERT_TRUE(read) << device_ << ": " << std::strerror(error);
+        foundRead_ = true;
+        far_ = std::make_unique<FarEnd>(farPath_);
+        ASSERT_TRUE(far_->IsOpen()) << farPath_;
         // What an earlier test sent may still be on its way, held outside the guest by QEMU: a flush
         // here cannot reach it.
-        far->Drain();
+        far_->Drain();
     }
 
     void TearDown() override
     {
-        if (port != INVALID_HANDLE_VALUE)
-            CloseHandle(port);
-        if (const int fd = foundRead ? open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK) : -1; fd != -1) {
-            tcsetattr(fd, TCSANOW, &found);
+        if (port_ != INVALID_HANDLE_VALUE)
+            CloseHandle(port_);
+        if (const int fd = foundRead_ ? open(device_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK) : -1; fd != -1) {
+            tcsetattr(fd, TCSANOW, &found_);
             close(fd);
         }
         // The far end takes what a test left unread before it closes: the ACM gadget stops taking
         // anything more from the host once a far end has closed on bytes it did not read.
-        if (far)
-            far->Drain();
-        far.reset();
-        if (!ports.empty()) {
-            unlink((ports + "/COM5").c_str());
-            rmdir(ports.c_str());
+        if (far_)
+            far_->Drain();
+        far_.reset();
+        if (!ports_.empty()) {
+            unlink((ports_ + "/COM5").c_str());
+            rmdir(ports_.c_str());
         }
     }
 
     void OpenAt(DWORD rate)
     {
-        port = OpenPort("\\\\.\\COM5");
-        ASSERT_NE(port, INVALID_HANDLE_VALUE) << "error " << GetLastError();
+        port_ = OpenPort("\\\\.\\COM5");
+        ASSERT_NE(port_, INVALID_HANDLE_VALUE) << "error " << GetLastError();
         DCB dcb{};
-        ASSERT_TRUE(GetCommState(port, &dcb));
+        ASSERT_TRUE(GetCommState(port_, &dcb));
         dcb.BaudRate = rate;
         dcb.ByteSize = 8;
         dcb.Parity = NOPARITY;
         dcb.StopBits = ONESTOPBIT;
-        ASSERT_TRUE(SetCommState(port, &dcb));
+        ASSERT_TRUE(SetCommState(port_, &dcb));
         COMMTIMEOUTS timeouts{5, 0, 0, 0, 0};
-        ASSERT_TRUE(SetCommTimeouts(port, &timeouts));
+        ASSERT_TRUE(SetCommTimeouts(port_, &timeouts));
     }
 
     // Reads from the port until `count` bytes have come or the line has been quiet for `quiet`.
@@ -201,8 +201,8 @@ protected:
             char buffer[255];
             OVERLAPPED overlapped{};
             DWORD read = 0;
-            if (!ReadFile(port, buffer, sizeof buffer, &read, &overlapped) &&
-                !GetOverlappedResultEx(port, &overlapped, &read, 5000, FALSE))
+            if (!ReadFile(port_, buffer, sizeof buffer, &read, &overlapped) &&
+                !GetOverlappedResultEx(port_, &overlapped, &read, 5000, FALSE))
                 break;
             if (read > 0)
                 lastAt = Clock::now();
@@ -215,33 +215,33 @@ protected:
     {
         OVERLAPPED overlapped{};
         DWORD written = 0;
-        if (!WriteFile(port, bytes.data(), static_cast<DWORD>(bytes.size()), &written, &overlapped) &&
-            GetLastError() == ERROR_IO_PENDING && !GetOverlappedResultEx(port, &overlapped, &written, waitMs, FALSE)) {
-            CancelIoEx(port, &overlapped);
-            GetOverlappedResult(port, &overlapped, &written, TRUE);
+        if (!WriteFile(port_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, &overlapped) &&
+            GetLastError() == ERROR_IO_PENDING && !GetOverlappedResultEx(port_, &overlapped, &written, waitMs, FALSE)) {
+            CancelIoEx(port_, &overlapped);
+            GetOverlappedResult(port_, &overlapped, &written, TRUE);
         }
         return written;
     }
 
-    std::string device;
-    termios found{};
-    bool foundRead = false;
-    std::string farPath;
-    std::string ports;
-    std::unique_ptr<FarEnd> far;
-    HANDLE port = INVALID_HANDLE_VALUE;
+    std::string device_;
+    termios found_{};
+    bool foundRead_ = false;
+    std::string farPath_;
+    std::string ports_;
+    std::unique_ptr<FarEnd> far_;
+    HANDLE port_ = INVALID_HANDLE_VALUE;
 };
 
 TEST_P(DriverTest, PassesEveryByteValueBothWaysAndAFloodWhole)
 {
     OpenAt(115200);
-    far->Write(EveryByteValue());
+    far_->Write(EveryByteValue());
     EXPECT_EQ(ReadPort(256), EveryByteValue());
     EXPECT_EQ(WritePort(EveryByteValue(), 5000), 256u);
-    EXPECT_EQ(far->Drain(), EveryByteValue());
+    EXPECT_EQ(far_->Drain(), EveryByteValue());
 
     const std::string flood = RandomBytes(GetParam().flood, 7);
-    std::thread sender([&] { far->WritePaced(flood, GetParam().pace); });
+    std::thread sender([&] { far_->WritePaced(flood, GetParam().pace); });
     const std::string got = ReadPort(flood.size());
     sender.join();
     EXPECT_EQ(got.size(), flood.size()) << UartCounters();
@@ -254,14 +254,14 @@ TEST_P(DriverTest, ClosingWithOutputHeldBackEndsWithinASecond)
 {
     OpenAt(115200);
     DCB dcb{};
-    ASSERT_TRUE(GetCommState(port, &dcb));
+    ASSERT_TRUE(GetCommState(port_, &dcb));
     dcb.fOutxCtsFlow = TRUE;
     dcb.fRtsControl = RTS_CONTROL_HANDSHAKE;
-    ASSERT_TRUE(SetCommState(port, &dcb));
+    ASSERT_TRUE(SetCommState(port_, &dcb));
     WritePort(std::string(64 * 1024, 'x'), 1000);
     const auto start = Clock::now();
-    ASSERT_TRUE(CloseHandle(port));
-    port = INVALID_HANDLE_VALUE;
+    ASSERT_TRUE(CloseHandle(port_));
+    port_ = INVALID_HANDLE_VALUE;
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
     std::printf("%s: closed in %lld ms with output held back\n", GetParam().name, static_cast<long long>(took.count()));
     EXPECT_LT(took, 1000ms);
@@ -284,7 +284,7 @@ bool IsStretchOfRepeated(const std::string& bytes, const std::string& line)
 TEST_P(DriverTest, ReadsNothingAlteredWhenACookedLineOpensUnderTraffic)
 {
     {
-        const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        const int fd = open(device_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         ASSERT_NE(fd, -1);
         termios settings{};
         ASSERT_EQ(tcgetattr(fd, &settings), 0);
@@ -299,7 +299,7 @@ TEST_P(DriverTest, ReadsNothingAlteredWhenACookedLineOpensUnderTraffic)
     // About 8 KB a second, below the pace at which QEMU's UART was seen to lose bytes.
     std::thread sender([&] {
         while (sending) {
-            far->Write(line);
+            far_->Write(line);
             std::this_thread::sleep_for(2ms);
         }
     });
@@ -311,7 +311,7 @@ TEST_P(DriverTest, ReadsNothingAlteredWhenACookedLineOpensUnderTraffic)
     sending = false;
     sender.join();
     got += ReadPort(SIZE_MAX, 300ms);
-    const std::string echoed = far->Drain();
+    const std::string echoed = far_->Drain();
     std::printf("%s: read %zu bytes after opening; %zu bytes echoed while it opened\n", GetParam().name, got.size(),
                 echoed.size());
     EXPECT_FALSE(got.empty());
@@ -320,13 +320,13 @@ TEST_P(DriverTest, ReadsNothingAlteredWhenACookedLineOpensUnderTraffic)
 
 TEST_P(DriverTest, AnotherProgramCannotOpenThePortWhileItIsHeld)
 {
-    ASSERT_EQ(chmod(device.c_str(), 0666), 0);
-    ASSERT_EQ(OpenByAnotherProgram(device), 0) << "the device cannot be opened at all: the test would show nothing";
+    ASSERT_EQ(chmod(device_.c_str(), 0666), 0);
+    ASSERT_EQ(OpenByAnotherProgram(device_), 0) << "the device cannot be opened at all: the test would show nothing";
     OpenAt(9600);
-    EXPECT_EQ(OpenByAnotherProgram(device), EBUSY);
-    ASSERT_TRUE(CloseHandle(port));
-    port = INVALID_HANDLE_VALUE;
-    EXPECT_EQ(OpenByAnotherProgram(device), 0);
+    EXPECT_EQ(OpenByAnotherProgram(device_), EBUSY);
+    ASSERT_TRUE(CloseHandle(port_));
+    port_ = INVALID_HANDLE_VALUE;
+    EXPECT_EQ(OpenByAnotherProgram(device_), 0);
 }
 
 // Every rate of the window's list: one the driver refuses fails and the port keeps the rate it had.
@@ -335,12 +335,12 @@ TEST_P(DriverTest, EveryRateIsTakenOrRefusedKeepingTheLast)
     OpenAt(9600);
     for (const DWORD rate : {9600u, 14400u, 19200u, 28800u, 38400u, 57600u, 115200u, 128000u, 256000u}) {
         DCB before{};
-        ASSERT_TRUE(GetCommState(port, &before));
+        ASSERT_TRUE(GetCommState(port_, &before));
         DCB dcb = before;
         dcb.BaudRate = rate;
-        const BOOL taken = SetCommState(port, &dcb);
+        const BOOL taken = SetCommState(port_, &dcb);
         DCB after{};
-        ASSERT_TRUE(GetCommState(port, &after));
+        ASSERT_TRUE(GetCommState(port_, &after));
         std::printf("%s: %lu %s\n", GetParam().name, static_cast<unsigned long>(rate), taken ? "taken" : "refused");
         EXPECT_EQ(after.BaudRate, taken ? rate : before.BaudRate) << rate;
     }

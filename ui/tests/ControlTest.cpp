@@ -60,13 +60,13 @@ class ControlTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        form = new TestForm(nullptr);
-        form->Show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(WidgetOf(*form)));
+        form_ = new TestForm(nullptr);
+        form_->Show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(WidgetOf(*form_)));
     }
-    void TearDown() override { delete form; }
+    void TearDown() override { delete form_; }
 
-    TestForm* form = nullptr;
+    TestForm* form_ = nullptr;
 };
 
 struct KeyCase {
@@ -94,10 +94,10 @@ public:
 
 TEST_P(KeyPressTest, HandlerSeesEachKeyAndDecidesWhatIsInserted)
 {
-    form->Edit->OnKeyPress = TKeyPressEvent(static_cast<KeyPressTest*>(this), &KeyPressTest::KeyPress);
-    QTest::keyClicks(WidgetOf(*form->Edit), "axb");
+    form_->Edit->OnKeyPress = TKeyPressEvent(static_cast<KeyPressTest*>(this), &KeyPressTest::KeyPress);
+    QTest::keyClicks(WidgetOf(*form_->Edit), "axb");
     EXPECT_EQ(seen, "axb");
-    EXPECT_EQ(form->Edit->Text(), GetParam().expectedText);
+    EXPECT_EQ(form_->Edit->Text(), GetParam().expectedText);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyPressTest,
@@ -119,34 +119,34 @@ public:
 TEST_F(ControlTest, EnterArrivesAsThirteenAndLatin1AsOneByte)
 {
     KeyBytes handler;
-    form->Edit->OnKeyPress = TKeyPressEvent(&handler, &KeyBytes::KeyPress);
-    QWidget* edit = WidgetOf(*form->Edit);
+    form_->Edit->OnKeyPress = TKeyPressEvent(&handler, &KeyBytes::KeyPress);
+    QWidget* edit = WidgetOf(*form_->Edit);
     QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_Eacute, QString::fromUtf8("é"), Qt::NoModifier);
     QTest::keyClick(edit, Qt::Key_Return);
     QTest::keyClick(edit, Qt::Key_Enter);
     EXPECT_EQ(handler.keys, "\xE9\r\r");
     EXPECT_EQ(handler.senders, 3);
-    EXPECT_EQ(form->Edit->Text(), "\xE9");
+    EXPECT_EQ(form_->Edit->Text(), "\xE9");
 }
 
 TEST_F(ControlTest, NavigationKeysAreNoCharacters)
 {
     KeyBytes handler;
-    form->Edit->SetText("ab");
-    form->Edit->OnKeyPress = TKeyPressEvent(&handler, &KeyBytes::KeyPress);
-    QWidget* edit = WidgetOf(*form->Edit);
+    form_->Edit->SetText("ab");
+    form_->Edit->OnKeyPress = TKeyPressEvent(&handler, &KeyBytes::KeyPress);
+    QWidget* edit = WidgetOf(*form_->Edit);
     QTest::keyClick(edit, Qt::Key_Left);
     QTest::keyClick(edit, Qt::Key_Delete);
     EXPECT_EQ(handler.keys, "");
-    EXPECT_EQ(form->Edit->Text(), "a");
+    EXPECT_EQ(form_->Edit->Text(), "a");
 }
 
 TEST_F(ControlTest, TextIsLatin1BothWays)
 {
-    form->Edit->SetText("caf\xE9");
-    EXPECT_EQ(static_cast<QLineEdit*>(WidgetOf(*form->Edit))->text(), QString::fromUtf8("café"));
-    static_cast<QLineEdit*>(WidgetOf(*form->Edit))->setText(QString::fromUtf8("€"));
-    EXPECT_EQ(form->Edit->Text(), "?");
+    form_->Edit->SetText("caf\xE9");
+    EXPECT_EQ(static_cast<QLineEdit*>(WidgetOf(*form_->Edit))->text(), QString::fromUtf8("café"));
+    static_cast<QLineEdit*>(WidgetOf(*form_->Edit))->setText(QString::fromUtf8("€"));
+    EXPECT_EQ(form_->Edit->Text(), "?");
 }
 
 TColor LineColor(TRichEdit& rich, int line)
@@ -167,9 +167,9 @@ void AddInColor(TRichEdit& rich, const ByteString& text, TColor color)
     rich.Lines()->Add(text);
 }
 
-TEST_F(ControlTest, EachAddedLineKeepsTheColourOfTheInsertionPoint)
+TEST_F(ControlTest, EachAddedLineKeepsTheColorOfTheInsertionPoint)
 {
-    TRichEdit& rich = *form->Rich;
+    TRichEdit& rich = *form_->Rich;
     AddInColor(rich, "AT", clBlue);
     AddInColor(rich, "4F 4B 0D 0A ", clBlack);
     AddInColor(rich, "", clBlue);
@@ -190,7 +190,7 @@ TEST_F(ControlTest, EachAddedLineKeepsTheColourOfTheInsertionPoint)
 // between lines added by copy, in its own colour.
 TEST_F(ControlTest, ExpiringTextsBecomeLinesIntact)
 {
-    TRichEdit& rich = *form->Rich;
+    TRichEdit& rich = *form_->Rich;
     ByteString roomy(300000, 'r');
     roomy.reserve(2 * roomy.size());
     const ByteString texts[] = {"AT", ByteString(1 << 20, 'x') + "end", roomy, "", "4F 4B 0D 0A "};
@@ -209,15 +209,15 @@ TEST_F(ControlTest, ExpiringTextsBecomeLinesIntact)
     }
 }
 
-TEST_F(ControlTest, TextWithoutAColourReadsAsTheFontColour)
+TEST_F(ControlTest, TextWithoutAColorReadsAsTheFontColor)
 {
-    form->Rich->Lines()->Add("plain");
-    EXPECT_EQ(LineColor(*form->Rich, 0), clWindowText);
+    form_->Rich->Lines()->Add("plain");
+    EXPECT_EQ(LineColor(*form_->Rich, 0), clWindowText);
 }
 
 TEST_F(ControlTest, TextLengthAndSelectionCountALineBreakAsOne)
 {
-    TRichEdit& rich = *form->Rich;
+    TRichEdit& rich = *form_->Rich;
     EXPECT_EQ(rich.GetTextLen(), 0);
     EXPECT_EQ(rich.Lines()->Count(), 0);
     rich.Lines()->Add("AT");
@@ -233,9 +233,9 @@ TEST_F(ControlTest, TextLengthAndSelectionCountALineBreakAsOne)
     EXPECT_EQ(rich.SelLength(), 0);
 }
 
-TEST_F(ControlTest, TypedTextTakesTheInsertionColour)
+TEST_F(ControlTest, TypedTextTakesTheInsertionColor)
 {
-    TRichEdit& rich = *form->Rich;
+    TRichEdit& rich = *form_->Rich;
     rich.Lines()->Add("first");
     AddInColor(rich, "second", clBlack);
     rich.SetSelStart(rich.GetTextLen());
@@ -252,17 +252,17 @@ TEST_F(ControlTest, TypedTextTakesTheInsertionColour)
 
 TEST_F(ControlTest, ClickRunsWhateverHandlerIsBoundAtThatMoment)
 {
-    form->Button->OnClick = TNotifyEvent(form, &TestForm::Clicked);
-    QTest::mouseClick(WidgetOf(*form->Button), Qt::LeftButton);
-    QTest::mouseClick(WidgetOf(*form->Button), Qt::LeftButton);
-    EXPECT_EQ(form->Clicks, 1);
-    EXPECT_EQ(form->LaterClicks, 1);
+    form_->Button->OnClick = TNotifyEvent(form_, &TestForm::Clicked);
+    QTest::mouseClick(WidgetOf(*form_->Button), Qt::LeftButton);
+    QTest::mouseClick(WidgetOf(*form_->Button), Qt::LeftButton);
+    EXPECT_EQ(form_->Clicks, 1);
+    EXPECT_EQ(form_->LaterClicks, 1);
 }
 
 TEST_F(ControlTest, ComboBoxItemsAndSelection)
 {
-    auto* combo = new TComboBox(form);
-    combo->SetParent(form);
+    auto* combo = new TComboBox(form_);
+    combo->SetParent(form_);
     combo->SetStyle(csDropDownList);
     combo->Items()->Add("9600");
     combo->Items()->Add("115200");
@@ -276,48 +276,48 @@ TEST_F(ControlTest, ComboBoxItemsAndSelection)
 
 TEST_F(ControlTest, FirstInTabOrderHasTheFocusAndTabWalksTheOrder)
 {
-    form->Rich->SetTabOrder(0);
-    EXPECT_EQ(form->Rich->TabOrder(), 0);
-    EXPECT_EQ(form->Edit->TabOrder(), 1);
-    EXPECT_EQ(form->Button->TabOrder(), 2);
-    delete form;
-    form = new TestForm(nullptr);
-    form->Button->SetTabOrder(0);
-    form->Show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(WidgetOf(*form)));
-    EXPECT_TRUE(form->Button->Focused());
-    QTest::keyClick(WidgetOf(*form->Button), Qt::Key_Tab);
-    EXPECT_TRUE(form->Edit->Focused());
-    QTest::keyClick(WidgetOf(*form->Edit), Qt::Key_Tab);
-    EXPECT_TRUE(form->Rich->Focused());
-    QTest::keyClick(WidgetOf(*form->Rich), Qt::Key_Tab);
-    EXPECT_TRUE(form->Button->Focused());
+    form_->Rich->SetTabOrder(0);
+    EXPECT_EQ(form_->Rich->TabOrder(), 0);
+    EXPECT_EQ(form_->Edit->TabOrder(), 1);
+    EXPECT_EQ(form_->Button->TabOrder(), 2);
+    delete form_;
+    form_ = new TestForm(nullptr);
+    form_->Button->SetTabOrder(0);
+    form_->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(WidgetOf(*form_)));
+    EXPECT_TRUE(form_->Button->Focused());
+    QTest::keyClick(WidgetOf(*form_->Button), Qt::Key_Tab);
+    EXPECT_TRUE(form_->Edit->Focused());
+    QTest::keyClick(WidgetOf(*form_->Edit), Qt::Key_Tab);
+    EXPECT_TRUE(form_->Rich->Focused());
+    QTest::keyClick(WidgetOf(*form_->Rich), Qt::Key_Tab);
+    EXPECT_TRUE(form_->Button->Focused());
 }
 
 // The program's focus requests reach Qt when the event loop runs: the last
 // one wins, and a focus the user moved in between is not taken back.
 TEST_F(ControlTest, FocusAskedForIsFocusedAtOnceAndReachesTheWidgetWhenEventsRun)
 {
-    QWidget* edit = WidgetOf(*form->Edit);
-    QWidget* rich = WidgetOf(*form->Rich);
-    QWidget* button = WidgetOf(*form->Button);
+    QWidget* edit = WidgetOf(*form_->Edit);
+    QWidget* rich = WidgetOf(*form_->Rich);
+    QWidget* button = WidgetOf(*form_->Button);
     ASSERT_TRUE(edit->hasFocus());
 
-    form->Rich->SetFocus();
-    EXPECT_TRUE(form->Rich->Focused());
-    EXPECT_FALSE(form->Edit->Focused());
-    form->Button->SetFocus();
-    EXPECT_TRUE(form->Button->Focused());
-    EXPECT_FALSE(form->Rich->Focused());
+    form_->Rich->SetFocus();
+    EXPECT_TRUE(form_->Rich->Focused());
+    EXPECT_FALSE(form_->Edit->Focused());
+    form_->Button->SetFocus();
+    EXPECT_TRUE(form_->Button->Focused());
+    EXPECT_FALSE(form_->Rich->Focused());
     QApplication::processEvents();
     EXPECT_TRUE(button->hasFocus());
-    EXPECT_TRUE(form->Button->Focused());
+    EXPECT_TRUE(form_->Button->Focused());
 
-    form->Rich->SetFocus();
+    form_->Rich->SetFocus();
     edit->setFocus(Qt::MouseFocusReason);
     QApplication::processEvents();
     EXPECT_TRUE(edit->hasFocus());
-    EXPECT_TRUE(form->Edit->Focused());
+    EXPECT_TRUE(form_->Edit->Focused());
     EXPECT_FALSE(rich->hasFocus());
 }
 
@@ -343,21 +343,21 @@ class AutoSelectTest : public ControlTest, public testing::WithParamInterface<Au
 TEST_P(AutoSelectTest, EnteringTheEditSelectsItsTextOnlyWithAutoSelect)
 {
     const AutoSelectCase& c = GetParam();
-    TEdit& edit = *form->Edit;
+    TEdit& edit = *form_->Edit;
     EXPECT_TRUE(edit.AutoSelect());
     edit.SetAutoSelect(c.autoSelect);
     edit.SetText("hello");
     static_cast<QLineEdit*>(WidgetOf(edit))->setCursorPosition(2);
     switch (c.move) {
     case FocusMove::SetFocusFromTheButton:
-        form->Button->SetFocus();
+        form_->Button->SetFocus();
         QApplication::processEvents();
         edit.SetFocus();
         break;
     case FocusMove::ShiftTabFromTheLog:
-        form->Rich->SetFocus();
+        form_->Rich->SetFocus();
         QApplication::processEvents();
-        QTest::keyClick(WidgetOf(*form->Rich), Qt::Key_Backtab, Qt::ShiftModifier);
+        QTest::keyClick(WidgetOf(*form_->Rich), Qt::Key_Backtab, Qt::ShiftModifier);
         break;
     case FocusMove::SetFocusWhileFocused:
         edit.SetFocus();
@@ -381,8 +381,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ControlTest, LabelWithoutAutoSizeKeepsItsBounds)
 {
-    auto* label = new TLabel(form);
-    label->SetParent(form);
+    auto* label = new TLabel(form_);
+    label->SetParent(form_);
     label->SetAutoSize(false);
     label->SetBounds(8, 8, 33, 21);
     label->SetCaption("A much longer caption than fits");
@@ -491,11 +491,11 @@ TEST_F(ControlTest, ErrorInAKeyHandlerSwallowsTheKey)
     struct Raiser {
         void KeyPress(TObject*, char&) { throw std::runtime_error("no keys"); }
     } raiser;
-    form->Edit->OnKeyPress = TKeyPressEvent(&raiser, &Raiser::KeyPress);
+    form_->Edit->OnKeyPress = TKeyPressEvent(&raiser, &Raiser::KeyPress);
     ModalBoxCloser closer;
-    QTest::keyClicks(WidgetOf(*form->Edit), "a");
+    QTest::keyClicks(WidgetOf(*form_->Edit), "a");
     EXPECT_TRUE(closer.seen);
-    EXPECT_EQ(form->Edit->Text(), "");
+    EXPECT_EQ(form_->Edit->Text(), "");
 }
 
 TEST_F(ControlTest, MessageBoxHasTheTextCaptionAndOneOkButton)

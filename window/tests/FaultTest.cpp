@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         MainFormTest::SetUp();
-        InjectFaults(faults);
+        InjectFaults(faults_);
     }
 
     void TearDown() override
@@ -37,7 +37,7 @@ protected:
     {
         ClickButton();
         ASSERT_EQ(MainForm->ConnectButton->Caption(), "Disconnect");
-        device.Write("OK\r\n");
+        device_.Write("OK\r\n");
         ASSERT_TRUE(PumpUntil([] { return LogLines() >= 1; }));
     }
 
@@ -52,16 +52,16 @@ protected:
         EXPECT_EQ(MainForm->ConnectButton->Caption(), "Connect");
     }
 
-    Faults faults;
+    Faults faults_;
 };
 
 TEST_F(FaultTest, InterruptedCallsAreNeverSeen)
 {
-    faults.interrupting = true;
+    faults_.interrupting = true;
     ConnectAndReceiveFirstReply();
     Type("AT\r");
-    EXPECT_EQ(device.Read(3), "AT\r");
-    device.Write("Hello");
+    EXPECT_EQ(device_.Read(3), "AT\r");
+    device_.Write("Hello");
     ASSERT_TRUE(PumpUntil([] { return LogLines() >= 3; }));
     EXPECT_EQ(MainForm->MainRich->Lines()->Strings(2), "Hello");
     ExpectFirstReplyKeptAndWindowAnswering();
@@ -70,19 +70,19 @@ TEST_F(FaultTest, InterruptedCallsAreNeverSeen)
 TEST_F(FaultTest, ShortWritesAndRefusedWritesStillSendTheWholeLine)
 {
     ConnectAndReceiveFirstReply();
-    faults.shortWrites = true;
+    faults_.shortWrites = true;
     const ByteString line(2000, 'w');
     MainForm->LineEdit->SetText(line);
     Type("\r");
-    EXPECT_EQ(device.Read(line.size() + 1), line + "\r");
+    EXPECT_EQ(device_.Read(line.size() + 1), line + "\r");
     ExpectFirstReplyKeptAndWindowAnswering();
 }
 
 TEST_F(FaultTest, EmptyReadsLoseNothing)
 {
-    faults.zeroByteReads = true;
+    faults_.zeroByteReads = true;
     ConnectAndReceiveFirstReply();
-    device.Write("Hello");
+    device_.Write("Hello");
     ASSERT_TRUE(PumpUntil([] { return LogLines() >= 2; }));
     EXPECT_EQ(MainForm->MainRich->Lines()->Strings(1), "Hello");
     ExpectFirstReplyKeptAndWindowAnswering();
@@ -93,8 +93,8 @@ TEST_F(FaultTest, EmptyReadsLoseNothing)
 TEST_F(FaultTest, ReadFailingWithEioStopsReadingQuietly)
 {
     ConnectAndReceiveFirstReply();
-    faults.readFails = true;
-    device.Write("lost");
+    faults_.readFails = true;
+    device_.Write("lost");
     PumpFor(300ms);
     EXPECT_EQ(MainForm->MainRich->Lines()->Count(), 1);
     ExpectFirstReplyKeptAndWindowAnswering();
@@ -103,7 +103,7 @@ TEST_F(FaultTest, ReadFailingWithEioStopsReadingQuietly)
 TEST_F(FaultTest, DeviceVanishingStopsReadingQuietly)
 {
     ConnectAndReceiveFirstReply();
-    device.Vanish();
+    device_.Vanish();
     PumpFor(300ms);
     ExpectFirstReplyKeptAndWindowAnswering();
 }
@@ -113,13 +113,13 @@ TEST_F(FaultTest, DeviceVanishingStopsReadingQuietly)
 TEST_F(FaultTest, WriteThatNeverProgressesReturnsWithinItsBound)
 {
     ConnectAndReceiveFirstReply();
-    faults.writeStalls = true;
+    faults_.writeStalls = true;
     QElapsedTimer enter;
     enter.start();
     Type("AT\r");
     EXPECT_LT(enter.elapsed(), 10000);
     EXPECT_EQ(MainForm->MainRich->Lines()->Strings(1), "AT");
-    faults.writeStalls = false;
+    faults_.writeStalls = false;
     ExpectFirstReplyKeptAndWindowAnswering();
 }
 
@@ -127,7 +127,7 @@ TEST_F(FaultTest, WriteThatNeverProgressesReturnsWithinItsBound)
 // cannot be opened, and the port released, never left at another rate.
 TEST_F(FaultTest, RateThePortRefusesShowsTheComErrorBoxAndStaysDisconnected)
 {
-    faults.refusedRate = 115200;
+    faults_.refusedRate = 115200;
     MainForm->BaudCombo->SetItemIndex(6);
     ASSERT_EQ(MainForm->BaudCombo->Text(), "115200");
     ModalBoxCloser closer;
@@ -137,10 +137,10 @@ TEST_F(FaultTest, RateThePortRefusesShowsTheComErrorBoxAndStaysDisconnected)
     EXPECT_EQ(closer.text, "Could not connect. Please check your Com port settings.");
     EXPECT_EQ(MainForm->ConnectButton->Caption(), "Connect");
     EXPECT_EQ(ComLink->SendLine("AT"), 0u);
-    faults.refusedRate = 0;
+    faults_.refusedRate = 0;
     ClickButton();
     EXPECT_EQ(MainForm->ConnectButton->Caption(), "Disconnect");
-    EXPECT_EQ(ReadDeviceLine(device.MasterFd()).baudRate, 115200u);
+    EXPECT_EQ(ReadDeviceLine(device_.MasterFd()).baudRate, 115200u);
 }
 
 struct OpenFaultCase {
@@ -157,14 +157,14 @@ class OpenFaultTest : public FaultTest, public testing::WithParamInterface<OpenF
 
 TEST_P(OpenFaultTest, ShowsTheComErrorBoxAndStaysDisconnected)
 {
-    faults.openErrno = GetParam().error;
+    faults_.openErrno = GetParam().error;
     ModalBoxCloser closer;
     ClickButton();
     ASSERT_TRUE(closer.seen);
     EXPECT_EQ(closer.caption, "Com Error");
     EXPECT_EQ(closer.text, "Could not connect. Please check your Com port settings.");
     EXPECT_EQ(MainForm->ConnectButton->Caption(), "Connect");
-    faults.openErrno = 0;
+    faults_.openErrno = 0;
     ClickButton();
     EXPECT_EQ(MainForm->ConnectButton->Caption(), "Disconnect");
 }

@@ -95,7 +95,7 @@ TEST_P(LineArrivalTest, LeavesTheInputLineAsTheUserHasIt)
     Press(c.pressedBefore);
     const int lines = MainForm->MainRich->Lines()->Count();
     const InputState before = StateOfInputLine();
-    device.Write("OK\r\n");
+    device_.Write("OK\r\n");
     ASSERT_TRUE(PumpUntil([&] { return LogLines() >= lines + 1; }));
     QApplication::processEvents();
     EXPECT_EQ(StateOfInputLine(), before);
@@ -104,8 +104,8 @@ TEST_P(LineArrivalTest, LeavesTheInputLineAsTheUserHasIt)
     Press(c.pressedAfter);
     Type(c.typedAfter);
     EXPECT_EQ(StateOfInputLine(), c.expected);
-    ByteString wire = device.Read(c.wire.size(), 5s);
-    wire += device.Drain(100ms);
+    ByteString wire = device_.Read(c.wire.size(), 5s);
+    wire += device_.Drain(100ms);
     EXPECT_EQ(wire, c.wire);
 }
 
@@ -193,7 +193,7 @@ TEST_P(EnterKeyTest, SendsTheLineOnlyWhereThePlatformsEditTypesACarriageReturn)
     ClickButton();
     Type("AT");
     QTest::keyClick(&InputLine(), c.keypad ? Qt::Key_Enter : Qt::Key_Return, QtModifiers(c));
-    EXPECT_EQ(device.Drain(200ms), c.sends ? "AT\r" : "");
+    EXPECT_EQ(device_.Drain(200ms), c.sends ? "AT\r" : "");
     EXPECT_EQ(LogLines(), c.sends ? 1 : 0);
     EXPECT_EQ(MainForm->LineEdit->Text(), "AT");
 }

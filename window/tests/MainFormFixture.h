@@ -30,7 +30,7 @@ protected:
         MainForm = nullptr;
     }
 
-    PtyDevice device{5};
+    PtyDevice device_{5};
 };
 
 // Real key events into the input line; '\r' is the Enter key.

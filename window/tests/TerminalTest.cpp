@@ -36,8 +36,8 @@ TEST_P(SendTest, EachEnterShowsTheLineInBlueAndSendsItWithCarriageReturn)
     if (c.connected)
         ClickButton();
     Type(c.keys);
-    ByteString wire = device.Read(c.wire.size(), 5s);
-    wire += device.Drain(100ms);
+    ByteString wire = device_.Read(c.wire.size(), 5s);
+    wire += device_.Drain(100ms);
     EXPECT_EQ(wire, c.wire);
     ASSERT_EQ(MainForm->MainRich->Lines()->Count(), static_cast<int>(c.lines.size()));
     for (std::size_t i = 0; i < c.lines.size(); ++i) {
@@ -77,7 +77,7 @@ class ReceiveTest : public MainFormTest, public testing::WithParamInterface<Rece
 TEST_P(ReceiveTest, WhatTheDeviceSendsBecomesOneBlackLine)
 {
     ClickButton();
-    device.Write(GetParam().sent);
+    device_.Write(GetParam().sent);
     ASSERT_TRUE(PumpUntil([] { return LogLines() >= 1; }));
     PumpFor(300ms);
     ASSERT_EQ(MainForm->MainRich->Lines()->Count(), 1);
@@ -91,12 +91,12 @@ INSTANTIATE_TEST_SUITE_P(Replies, ReceiveTest,
                                          ReceiveCase{"PrintableTextThenSilenceShownAsIs", "Hello", "Hello"}),
                          RowName());
 
-TEST_F(MainFormTest, SentAndReceivedLinesKeepTheirOwnColours)
+TEST_F(MainFormTest, SentAndReceivedLinesKeepTheirOwnColors)
 {
     ClickButton();
     Type("AT\r");
-    ASSERT_EQ(device.Read(3), "AT\r");
-    device.Write("OK\r\n");
+    ASSERT_EQ(device_.Read(3), "AT\r");
+    device_.Write("OK\r\n");
     ASSERT_TRUE(PumpUntil([] { return LogLines() >= 2; }));
     Type("\r");
     ASSERT_EQ(MainForm->MainRich->Lines()->Count(), 3);
@@ -112,11 +112,11 @@ TEST_F(MainFormTest, ButtonTogglesAndDisconnectReleasesThePort)
     ClickButton();
     EXPECT_EQ(MainForm->ConnectButton->Caption(), "Connect");
     Type("AT\r");
-    EXPECT_EQ(device.Drain(200ms), "");
+    EXPECT_EQ(device_.Drain(200ms), "");
     ClickButton();
     EXPECT_EQ(MainForm->ConnectButton->Caption(), "Disconnect");
     Type("\r");
-    EXPECT_EQ(device.Read(3), "AT\r");
+    EXPECT_EQ(device_.Read(3), "AT\r");
 }
 
 TEST_F(MainFormTest, PortNumberUsesItsLowEightBits)
@@ -125,7 +125,7 @@ TEST_F(MainFormTest, PortNumberUsesItsLowEightBits)
     ClickButton();
     EXPECT_EQ(MainForm->ConnectButton->Caption(), "Disconnect");
     Type("AT\r");
-    EXPECT_EQ(device.Read(3), "AT\r");
+    EXPECT_EQ(device_.Read(3), "AT\r");
 }
 
 TEST_F(MainFormTest, PortTextThatIsNoNumberIsReportedAndChangesNothing)
@@ -140,7 +140,7 @@ TEST_F(MainFormTest, PortTextThatIsNoNumberIsReportedAndChangesNothing)
     EXPECT_EQ(MainForm->ConnectButton->Caption(), "Connect");
     EXPECT_EQ(MainForm->MainRich->Lines()->Count(), 0);
     Type("AT\r");
-    EXPECT_EQ(device.Drain(200ms), "");
+    EXPECT_EQ(device_.Drain(200ms), "");
     MainForm->PortEdit->SetText("5");
     ClickButton();
     EXPECT_EQ(MainForm->ConnectButton->Caption(), "Disconnect");
@@ -164,11 +164,11 @@ TEST_F(MainFormTest, PortThatCannotBeOpenedShowsTheComError)
 TEST_F(MainFormTest, ChosenRateIsSetAfterConnecting)
 {
     ClickButton();
-    EXPECT_EQ(ReadDeviceLine(device.MasterFd()).baudRate, 9600u);
+    EXPECT_EQ(ReadDeviceLine(device_.MasterFd()).baudRate, 9600u);
     ClickButton();
     MainForm->BaudCombo->SetItemIndex(6);
     ClickButton();
-    DeviceLine line = ReadDeviceLine(device.MasterFd());
+    DeviceLine line = ReadDeviceLine(device_.MasterFd());
     EXPECT_EQ(line.baudRate, 115200u);
     EXPECT_EQ(line.dataBits, 8u);
     EXPECT_FALSE(line.parity);
@@ -208,7 +208,7 @@ TEST_P(PortTextTest, GivesANumberAndItsPortOrTheConversionError)
         EXPECT_FALSE(closer.seen);
         EXPECT_EQ(MainForm->ConnectButton->Caption(), "Disconnect");
         Type("AT\r");
-        EXPECT_EQ(device.Read(3), "AT\r");
+        EXPECT_EQ(device_.Read(3), "AT\r");
         break;
     case PortOutcome::ComError:
         ASSERT_TRUE(closer.seen);

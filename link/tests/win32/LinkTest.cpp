@@ -19,18 +19,18 @@ constexpr unsigned DevicePort = 6;
 
 class WindowsLinkTest : public testing::Test {
 protected:
-    NullModemDevice device{DevicePort};
-    TCom com;
-    Receiver receiver;
+    NullModemDevice device_{DevicePort};
+    TCom com_;
+    Receiver receiver_;
 
     void SetUp() override
     {
-        ASSERT_TRUE(device.IsOpen()) << "no COM6: scripts/windows-test.sh links a null-modem pair as COM5 and COM6";
-        com.OnReceive = TReceiveEvent(&receiver, &Receiver::Receive);
+        ASSERT_TRUE(device_.IsOpen()) << "no COM6: scripts/windows-test.sh links a null-modem pair as COM5 and COM6";
+        com_.OnReceive = TReceiveEvent(&receiver_, &Receiver::Receive);
     }
 
     // Nothing more reaches the device within a while.
-    void ExpectDeviceHearsNothing() { EXPECT_EQ(device.Read(1, 200ms), ""); }
+    void ExpectDeviceHearsNothing() { EXPECT_EQ(device_.Read(1, 200ms), ""); }
 };
 
 TEST_F(WindowsLinkTest, SendLineWritesTheTextAndACarriageReturn)
@@ -39,42 +39,42 @@ TEST_F(WindowsLinkTest, SendLineWritesTheTextAndACarriageReturn)
         ByteString text;
         ByteString wire;
     };
-    ASSERT_TRUE(com.Open(LinkPort));
+    ASSERT_TRUE(com_.Open(LinkPort));
     for (const Case& c : {Case{"AT", "AT\r"}, Case{"", "\r"}, Case{"\0\x11\x13\xFF"s, "\0\x11\x13\xFF\r"s}}) {
-        EXPECT_EQ(com.SendLine(c.text), c.wire.size());
-        EXPECT_EQ(device.Read(c.wire.size(), 5s), c.wire);
+        EXPECT_EQ(com_.SendLine(c.text), c.wire.size());
+        EXPECT_EQ(device_.Read(c.wire.size(), 5s), c.wire);
     }
     ExpectDeviceHearsNothing();
 }
 
 TEST_F(WindowsLinkTest, ClosedLinkWritesNothing)
 {
-    EXPECT_EQ(com.SendLine("AT"), 0u);
-    ASSERT_TRUE(com.Open(LinkPort));
-    com.Close();
-    EXPECT_EQ(com.SendLine("AT"), 0u);
+    EXPECT_EQ(com_.SendLine("AT"), 0u);
+    ASSERT_TRUE(com_.Open(LinkPort));
+    com_.Close();
+    EXPECT_EQ(com_.SendLine("AT"), 0u);
     ExpectDeviceHearsNothing();
 }
 
 TEST_F(WindowsLinkTest, BurstIsDeliveredAsOneTextInChunkMode)
 {
-    com.LineMode = false;
-    ASSERT_TRUE(com.Open(LinkPort));
-    device.Write("12345");
-    ASSERT_TRUE(PumpUntil([&] { return !receiver.texts.empty(); }));
+    com_.LineMode = false;
+    ASSERT_TRUE(com_.Open(LinkPort));
+    device_.Write("12345");
+    ASSERT_TRUE(PumpUntil([&] { return !receiver_.texts.empty(); }));
     PumpFor(100ms);
-    EXPECT_EQ(receiver.texts, std::vector<ByteString>{"12345"});
+    EXPECT_EQ(receiver_.texts, std::vector<ByteString>{"12345"});
 }
 
 TEST_F(WindowsLinkTest, LineModeHoldsTheRestUntilItsCarriageReturn)
 {
-    ASSERT_TRUE(com.Open(LinkPort));
-    device.Write("A\rB\r\nC");
-    ASSERT_TRUE(PumpUntil([&] { return receiver.texts.size() == 2; }));
+    ASSERT_TRUE(com_.Open(LinkPort));
+    device_.Write("A\rB\r\nC");
+    ASSERT_TRUE(PumpUntil([&] { return receiver_.texts.size() == 2; }));
     PumpFor(100ms);
-    device.Write("D\r");
-    ASSERT_TRUE(PumpUntil([&] { return receiver.texts.size() == 3; }));
-    EXPECT_EQ(receiver.texts, (std::vector<ByteString>{"A", "B", "\nCD"}));
+    device_.Write("D\r");
+    ASSERT_TRUE(PumpUntil([&] { return receiver_.texts.size() == 3; }));
+    EXPECT_EQ(receiver_.texts, (std::vector<ByteString>{"A", "B", "\nCD"}));
 }
 
 // The driver keeps the settings after the link lets go, so a handle of our
@@ -83,8 +83,8 @@ TEST_F(WindowsLinkTest, OpenSetsEightNoneOneAt9600AndKeepsFlowControl)
 {
     for (bool hardwareFlow : {false, true}) {
         SetPortHardwareFlowControl(LinkPort, hardwareFlow);
-        ASSERT_TRUE(com.Open(LinkPort));
-        com.Close();
+        ASSERT_TRUE(com_.Open(LinkPort));
+        com_.Close();
         const DCB dcb = PortState(LinkPort);
         EXPECT_EQ(dcb.BaudRate, 9600u);
         EXPECT_EQ(dcb.ByteSize, 8);
@@ -99,9 +99,9 @@ protected:
     void ExpectRatesReadBack(std::initializer_list<int> rates)
     {
         for (int rate : rates) {
-            ASSERT_TRUE(com.Open(LinkPort));
-            EXPECT_TRUE(com.SetBaudRate(rate));
-            com.Close();
+            ASSERT_TRUE(com_.Open(LinkPort));
+            EXPECT_TRUE(com_.SetBaudRate(rate));
+            com_.Close();
             EXPECT_EQ(PortState(LinkPort).BaudRate, static_cast<DWORD>(rate));
         }
     }
@@ -124,58 +124,58 @@ TEST_F(WindowsLinkTest, BusyPortCannotBeOpenedUntilReleased)
     if (RunningUnderWine())
         GTEST_SKIP() << "Wine opens a COM port a second time despite share mode 0";
     TCom other;
-    ASSERT_TRUE(com.Open(LinkPort));
+    ASSERT_TRUE(com_.Open(LinkPort));
     EXPECT_FALSE(other.Open(LinkPort));
-    com.Close();
+    com_.Close();
     EXPECT_TRUE(other.Open(LinkPort));
 }
 
 TEST_F(WindowsLinkTest, PortWithoutDeviceFails)
 {
     for (unsigned char port : {0, 9, 200}) {
-        EXPECT_FALSE(com.Open(port)) << int(port);
-        EXPECT_EQ(com.SendLine("x"), 0u);
+        EXPECT_FALSE(com_.Open(port)) << int(port);
+        EXPECT_EQ(com_.SendLine("x"), 0u);
     }
 }
 
 TEST_F(WindowsLinkTest, LeftoversAreDeliveredFirstAfterCloseAndOpen)
 {
-    ASSERT_TRUE(com.Open(LinkPort));
-    device.Write("AB");
-    ASSERT_TRUE(PumpUntil([&] { return com.Received.Size() == 2; }));
-    com.Close();
-    ASSERT_TRUE(com.Open(LinkPort));
-    device.Write("C\r");
-    ASSERT_TRUE(PumpUntil([&] { return !receiver.texts.empty(); }));
-    EXPECT_EQ(receiver.texts, std::vector<ByteString>{"ABC"});
+    ASSERT_TRUE(com_.Open(LinkPort));
+    device_.Write("AB");
+    ASSERT_TRUE(PumpUntil([&] { return com_.Received.Size() == 2; }));
+    com_.Close();
+    ASSERT_TRUE(com_.Open(LinkPort));
+    device_.Write("C\r");
+    ASSERT_TRUE(PumpUntil([&] { return !receiver_.texts.empty(); }));
+    EXPECT_EQ(receiver_.texts, std::vector<ByteString>{"ABC"});
 }
 
 // The reply that comes as the user clicks Disconnect: the read that takes it
 // ends on its own, 5 ms after its last byte, and nothing is cancelled away.
 TEST_F(WindowsLinkTest, BurstArrivingAsTheUserDisconnectsIsKept)
 {
-    com.LineMode = false;
-    ASSERT_TRUE(com.Open(LinkPort));
+    com_.LineMode = false;
+    ASSERT_TRUE(com_.Open(LinkPort));
     for (const ByteString burst : {"OK\r\n", "second reply\r\n"}) {
-        device.Write(burst);
-        com.Close();
-        EXPECT_EQ(ByteString(com.Received.View()), burst);
-        ASSERT_TRUE(com.Open(LinkPort));
-        ASSERT_TRUE(PumpUntil([&] { return com.Received.Empty(); }));
+        device_.Write(burst);
+        com_.Close();
+        EXPECT_EQ(ByteString(com_.Received.View()), burst);
+        ASSERT_TRUE(com_.Open(LinkPort));
+        ASSERT_TRUE(PumpUntil([&] { return com_.Received.Empty(); }));
     }
-    EXPECT_EQ(receiver.Joined(), "OK\r\nsecond reply\r\n");
+    EXPECT_EQ(receiver_.Joined(), "OK\r\nsecond reply\r\n");
 }
 
 TEST_F(WindowsLinkTest, OneMegabyteArrivesInOrderByteForByte)
 {
-    com.LineMode = false;
-    ASSERT_TRUE(com.Open(LinkPort));
+    com_.LineMode = false;
+    ASSERT_TRUE(com_.Open(LinkPort));
     const ByteString sent = RandomBytes(1024 * 1024, 99);
-    device.BeginWrite(sent);
+    device_.BeginWrite(sent);
     const bool complete =
-        PumpUntil([&] { return receiver.Received() >= sent.size() && device.WriteFinished(); }, 300s);
-    ASSERT_TRUE(complete) << receiver.Received() << " of " << sent.size() << " bytes";
-    EXPECT_TRUE(receiver.Joined() == sent) << "the bytes delivered differ from the bytes sent";
+        PumpUntil([&] { return receiver_.Received() >= sent.size() && device_.WriteFinished(); }, 300s);
+    ASSERT_TRUE(complete) << receiver_.Received() << " of " << sent.size() << " bytes";
+    EXPECT_TRUE(receiver_.Joined() == sent) << "the bytes delivered differ from the bytes sent";
 }
 
 }  // namespace

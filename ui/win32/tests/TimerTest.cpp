@@ -20,45 +20,45 @@ public:
 
 class TimerTest : public testing::Test {
 protected:
-    TickCounter counter;
-    TTimer* timer = new TTimer(nullptr);
+    TickCounter counter_;
+    TTimer* timer_ = new TTimer(nullptr);
 
-    void SetUp() override { timer->OnTimer = TNotifyEvent(&counter, &TickCounter::Count); }
-    void TearDown() override { delete timer; }
+    void SetUp() override { timer_->OnTimer = TNotifyEvent(&counter_, &TickCounter::Count); }
+    void TearDown() override { delete timer_; }
 };
 
 TEST_F(TimerTest, TicksOnlyWhileEnabled)
 {
-    timer->SetInterval(50);
-    ASSERT_TRUE(PumpUntil([&] { return counter.ticks >= 3; }, 5s));
-    timer->SetEnabled(false);
-    EXPECT_FALSE(timer->Enabled());
-    const int ticks = counter.ticks;
+    timer_->SetInterval(50);
+    ASSERT_TRUE(PumpUntil([&] { return counter_.ticks >= 3; }, 5s));
+    timer_->SetEnabled(false);
+    EXPECT_FALSE(timer_->Enabled());
+    const int ticks = counter_.ticks;
     PumpFor(300ms);
-    EXPECT_EQ(counter.ticks, ticks);
+    EXPECT_EQ(counter_.ticks, ticks);
 }
 
 TEST_F(TimerTest, EnablingAgainStartsTheIntervalAfresh)
 {
-    timer->SetInterval(2000);
+    timer_->SetInterval(2000);
     for (int round = 0; round < 3; ++round) {
         PumpFor(1000ms);
-        timer->SetEnabled(true);
+        timer_->SetEnabled(true);
     }
-    EXPECT_EQ(counter.ticks, 0);
-    EXPECT_TRUE(PumpUntil([&] { return counter.ticks == 1; }, 10s));
+    EXPECT_EQ(counter_.ticks, 0);
+    EXPECT_TRUE(PumpUntil([&] { return counter_.ticks == 1; }, 10s));
 }
 
 // A tick that is already due when the timer is freed must not reach the
 // freed timer or its handler.
 TEST_F(TimerTest, FreedTimerWithATickDueCallsNothing)
 {
-    timer->SetInterval(10);
+    timer_->SetInterval(10);
     Sleep(100);
-    delete timer;
-    timer = nullptr;
+    delete timer_;
+    timer_ = nullptr;
     PumpFor(100ms);
-    EXPECT_EQ(counter.ticks, 0);
+    EXPECT_EQ(counter_.ticks, 0);
 }
 
 }  // namespace

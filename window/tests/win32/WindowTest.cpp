@@ -25,7 +25,7 @@ class NativeWindowTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(device.IsOpen()) << "no COM6: scripts/windows-test.sh links a null-modem pair as COM5 and COM6";
+        ASSERT_TRUE(device_.IsOpen()) << "no COM6: scripts/windows-test.sh links a null-modem pair as COM5 and COM6";
         MainForm = new TMainForm(nullptr);
         MainForm->AfterConstruction();
         MainForm->Show();
@@ -90,7 +90,7 @@ protected:
         return log.SelAttributes()->Color();
     }
 
-    NullModemDevice device{DevicePort};
+    NullModemDevice device_{DevicePort};
 };
 
 TEST_F(NativeWindowTest, OpensAsDesignedWithTheFocusInTheInputLine)
@@ -139,7 +139,7 @@ TEST_F(NativeWindowTest, EnterWhileDisconnectedShowsTheLineInBlueAndSendsNothing
     EXPECT_EQ(MainForm->MainRich->Lines()->Strings(0), "AT");
     EXPECT_EQ(LineColor(0), clBlue);
     EXPECT_EQ(MainForm->LineEdit->Text(), "AT");
-    EXPECT_EQ(device.Read(1, 200ms), "");
+    EXPECT_EQ(device_.Read(1, 200ms), "");
 }
 
 TEST_F(NativeWindowTest, ConnectedLinesGoToTheDeviceAndItsReplyShowsInBlack)
@@ -147,8 +147,8 @@ TEST_F(NativeWindowTest, ConnectedLinesGoToTheDeviceAndItsReplyShowsInBlack)
     ClickConnectButton();
     ASSERT_EQ(MainForm->ConnectButton->Caption(), "Disconnect");
     EnterLine("AT");
-    EXPECT_EQ(device.Read(3, 5s), "AT\r");
-    device.Write("OK\r\n");
+    EXPECT_EQ(device_.Read(3, 5s), "AT\r");
+    device_.Write("OK\r\n");
     ASSERT_TRUE(PumpUntil([] { return MainForm->MainRich->Lines()->Count() == 2; }));
     EXPECT_EQ(MainForm->MainRich->Lines()->Strings(1), "4F 4B 0D 0A ");
     EXPECT_EQ(LineColor(0), clBlue);
@@ -162,7 +162,7 @@ TEST_F(NativeWindowTest, DisconnectStopsSendingAndTurnsTheButtonBack)
     ClickConnectButton();
     EXPECT_EQ(MainForm->ConnectButton->Caption(), "Connect");
     EnterLine("AT");
-    EXPECT_EQ(device.Read(1, 200ms), "");
+    EXPECT_EQ(device_.Read(1, 200ms), "");
 }
 
 TEST_F(NativeWindowTest, PortNumberUsesItsLowEightBits)
@@ -171,7 +171,7 @@ TEST_F(NativeWindowTest, PortNumberUsesItsLowEightBits)
     ClickConnectButton();
     ASSERT_EQ(MainForm->ConnectButton->Caption(), "Disconnect");
     EnterLine("HELLO");
-    EXPECT_EQ(device.Read(6, 5s), "HELLO\r");
+    EXPECT_EQ(device_.Read(6, 5s), "HELLO\r");
 }
 
 TEST_F(NativeWindowTest, ChosenBaudRateIsSetOnThePort)
@@ -243,7 +243,7 @@ TEST_P(EnterKeyTest, SendsTheLineOnlyWhereTheEditTypesACarriageReturn)
     HWND edit = Window(MainForm->LineEdit);
     TypeCharacters(edit, "AT");
     PressKeyHolding(edit, VK_RETURN, HeldKeys(c), c.keypad);
-    EXPECT_EQ(device.Read(3, c.sends ? 5s : 200ms), c.sends ? "AT\r" : "");
+    EXPECT_EQ(device_.Read(3, c.sends ? 5s : 200ms), c.sends ? "AT\r" : "");
     EXPECT_EQ(MainForm->MainRich->Lines()->Count(), c.sends ? 1 : 0);
     EXPECT_EQ(MainForm->LineEdit->Text(), "AT");
 }
@@ -256,10 +256,10 @@ TEST_F(NativeWindowTest, TheSentLineStaysSelectedSoTypingReplacesItAndEnterAlone
     for (const ByteString line : {"AT", "ATI", "HELLO"}) {
         EnterLine(line);
         ExpectInputLine(line, 0, static_cast<int>(line.size()));
-        EXPECT_EQ(device.Read(line.size() + 1, 5s), line + "\r");
+        EXPECT_EQ(device_.Read(line.size() + 1, 5s), line + "\r");
     }
     EnterLine("");
-    EXPECT_EQ(device.Read(6, 5s), "HELLO\r");
+    EXPECT_EQ(device_.Read(6, 5s), "HELLO\r");
     EXPECT_EQ(MainForm->MainRich->Lines()->Count(), 4);
     EXPECT_EQ(GetFocus(), Window(MainForm->LineEdit));
 }
@@ -298,7 +298,7 @@ TEST_F(NativeWindowTest, ALineFromTheDeviceLeavesTheInputLineAsTheUserHasIt)
         const int selStart = MainForm->LineEdit->SelStart();
         const int selLength = MainForm->LineEdit->SelLength();
         const int lines = MainForm->MainRich->Lines()->Count();
-        device.Write("OK\r\n");
+        device_.Write("OK\r\n");
         ASSERT_TRUE(PumpUntil([&] { return MainForm->MainRich->Lines()->Count() > lines; }));
         ExpectInputLine(text, selStart, selLength);
         EXPECT_EQ(GetFocus(), edit);
@@ -308,7 +308,7 @@ TEST_F(NativeWindowTest, ALineFromTheDeviceLeavesTheInputLineAsTheUserHasIt)
         PumpFor(100ms);
         ExpectInputLine(c.text, c.selStart, c.selLength);
     }
-    EXPECT_EQ(device.Read(7, 5s), "AT\rATI\r");
+    EXPECT_EQ(device_.Read(7, 5s), "AT\rATI\r");
 }
 
 // Where the user left the input line for another control, the keyboard
