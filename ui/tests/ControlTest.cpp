@@ -13,6 +13,7 @@
 #include "Edit.h"
 #include "ErrorReport.h"
 #include "Label.h"
+#include "LineColor.h"
 #include "ModalBox.h"
 #include "QtAccess.h"
 #include "RichEdit.h"
@@ -147,16 +148,6 @@ TEST_F(ControlTest, TextIsLatin1BothWays)
     EXPECT_EQ(static_cast<QLineEdit*>(WidgetOf(*form->Edit))->text(), QString::fromUtf8("café"));
     static_cast<QLineEdit*>(WidgetOf(*form->Edit))->setText(QString::fromUtf8("€"));
     EXPECT_EQ(form->Edit->Text(), "?");
-}
-
-TColor LineColor(TRichEdit& rich, int line)
-{
-    int start = 0;
-    for (int i = 0; i < line; ++i)
-        start += static_cast<int>(rich.Lines()->Strings(i).size()) + 1;
-    rich.SetSelStart(start);
-    rich.SetSelLength(static_cast<int>(rich.Lines()->Strings(line).size()));
-    return rich.SelAttributes()->Color();
 }
 
 void AddInColor(TRichEdit& rich, const ByteString& text, TColor color)

@@ -42,7 +42,7 @@ TEST_P(SendTest, EachEnterShowsTheLineInBlueAndSendsItWithCarriageReturn)
     ASSERT_EQ(MainForm->MainRich->Lines()->Count(), static_cast<int>(c.lines.size()));
     for (std::size_t i = 0; i < c.lines.size(); ++i) {
         EXPECT_EQ(MainForm->MainRich->Lines()->Strings(static_cast<int>(i)), c.lines[i]);
-        EXPECT_EQ(LineColor(static_cast<int>(i)), clBlue) << "line " << i;
+        EXPECT_EQ(LineColor(*MainForm->MainRich, static_cast<int>(i)), clBlue) << "line " << i;
     }
     EXPECT_EQ(MainForm->LineEdit->Text(), c.inputLine);
     EXPECT_EQ(MainForm->LineEdit->SelStart(), 0);
@@ -82,7 +82,7 @@ TEST_P(ReceiveTest, WhatTheDeviceSendsBecomesOneBlackLine)
     PumpFor(300ms);
     ASSERT_EQ(MainForm->MainRich->Lines()->Count(), 1);
     EXPECT_EQ(MainForm->MainRich->Lines()->Strings(0), GetParam().shown);
-    EXPECT_EQ(LineColor(0), clBlack);
+    EXPECT_EQ(LineColor(*MainForm->MainRich, 0), clBlack);
     EXPECT_TRUE(MainForm->LineEdit->Focused());
 }
 
@@ -100,9 +100,9 @@ TEST_F(MainFormTest, SentAndReceivedLinesKeepTheirOwnColours)
     ASSERT_TRUE(PumpUntil([] { return LogLines() >= 2; }));
     Type("\r");
     ASSERT_EQ(MainForm->MainRich->Lines()->Count(), 3);
-    EXPECT_EQ(LineColor(0), clBlue);
-    EXPECT_EQ(LineColor(1), clBlack);
-    EXPECT_EQ(LineColor(2), clBlue);
+    EXPECT_EQ(LineColor(*MainForm->MainRich, 0), clBlue);
+    EXPECT_EQ(LineColor(*MainForm->MainRich, 1), clBlack);
+    EXPECT_EQ(LineColor(*MainForm->MainRich, 2), clBlue);
 }
 
 TEST_F(MainFormTest, ButtonTogglesAndDisconnectReleasesThePort)
