@@ -76,11 +76,6 @@ struct KeyCase {
     const char* expectedText;
 };
 
-void PrintTo(const KeyCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
 class KeyPressTest : public ControlTest, public testing::WithParamInterface<KeyCase> {
 public:
     void KeyPress(TObject*, char& key)
@@ -321,11 +316,6 @@ struct AutoSelectCase {
     int selStart;
     int selLength;
 };
-
-void PrintTo(const AutoSelectCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 class AutoSelectTest : public ControlTest, public testing::WithParamInterface<AutoSelectCase> {};
 

@@ -1,6 +1,5 @@
 // The terminal against a pseudo-terminal device: typed lines, replies, connecting and its errors.
 #include <chrono>
-#include <ostream>
 #include <vector>
 
 #include <QTest>
@@ -22,11 +21,6 @@ struct SendCase {
     // The last line sent, which stays in the input line wholly selected.
     ByteString inputLine;
 };
-
-void PrintTo(const SendCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 class SendTest : public MainFormTest, public testing::WithParamInterface<SendCase> {};
 
@@ -66,11 +60,6 @@ struct ReceiveCase {
     ByteString sent;
     ByteString shown;
 };
-
-void PrintTo(const ReceiveCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 class ReceiveTest : public MainFormTest, public testing::WithParamInterface<ReceiveCase> {};
 
@@ -186,11 +175,6 @@ struct PortTextCase {
     ByteString text;
     PortOutcome outcome;
 };
-
-void PrintTo(const PortTextCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 class PortTextTest : public MainFormTest, public testing::WithParamInterface<PortTextCase> {};
 
