@@ -29,10 +29,6 @@ trap 'rm -rf "$scratch"' EXIT
 artifacts=$(realpath "$build")/fuzz-artifacts
 mkdir -p "$artifacts"
 
-now_us() {
-    echo "${EPOCHREALTIME/[.,]/}"
-}
-
 # Runs one target over its scratch corpus and prints the runs it did and how it ended.
 run_target() {
     local target=$1 corpus=$scratch/$1 log=$build/$1.log status=0

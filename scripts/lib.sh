@@ -1,6 +1,6 @@
 # shellcheck shell=bash
 # What the scripts share, sourced by them from the repository's root (source scripts/lib.sh): the build steps that
-# keep cmake's output in a log and show it only when a step fails, the waits, and the ending of processes.
+# keep cmake's output in a log and show it only when a step fails, the clock, the waits, and the ending of processes.
 
 # run_logged LOG COMMAND...: runs the command with its output in LOG; if it fails, prints the log and ends the script.
 run_logged() {
@@ -18,30 +18,61 @@ cmake_configure() {
     run_logged "$dir.configure.log" cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
 }
 
-# cmake_build DIR CMAKE-BUILD-ARGUMENTS...: builds in DIR, a job a core, with the output in DIR.build.log; if the
-# build fails, prints the log's last 50 lines, where its errors are, and ends the script.
+# cmake_build [--progress] DIR CMAKE-BUILD-ARGUMENTS...: builds in DIR, a job a core, with cmake's output in
+# DIR.build.log; with --progress its progress lines ("[ 42%] Building CXX object ...") are shown too, for a person
+# waiting. A DIR that is missing or configured otherwise is configured first as cmake_configure does; a build
+# reconfigures itself when a CMakeLists.txt changed. If the build fails, prints the log's last 50 lines, where its
+# errors are, and ends the script.
 cmake_build() {
-    local dir=$1
+    local progress=false
+    if [ "$1" = --progress ]; then
+        progress=true
+        shift
+    fi
+    local dir=$1 log=$1.build.log
     shift
-    cmake --build "$dir" -j "$(nproc)" "$@" > "$dir.build.log" 2>&1 || { tail -50 "$dir.build.log"; exit 1; }
+    if [ "$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$dir/CMakeCache.txt" 2> /dev/null)" != RelWithDebInfo ]; then
+        $progress && echo "Configuring with cmake..."
+        cmake_configure "$dir"
+    fi
+    local -
+    set -o pipefail
+    if ! cmake --build "$dir" -j "$(nproc)" "$@" 2>&1 | tee "$log" | show_progress "$progress"; then
+        tail -50 "$log"
+        echo "The build failed; its whole output is in $log."
+        exit 1
+    fi
 }
 
-# build_quietly DIR TARGET...: configures the tree in DIR as it is configured already, or by default, and builds the
-# targets, showing only what cmake says on its error output.
-build_quietly() {
-    local dir=$1
-    shift
-    cmake -S . -B "$dir" > /dev/null
-    cmake --build "$dir" -j "$(nproc)" --target "$@" > /dev/null
+# show_progress true|false: shows cmake's progress lines read from standard input, or nothing. On a terminal they
+# are one line that updates, elsewhere one line each.
+show_progress() {
+    local line width
+    if ! $1; then
+        cat > /dev/null
+    elif [ -t 1 ]; then
+        width=$(($(tput cols 2> /dev/null || echo 80) - 1))
+        while IFS= read -r line; do
+            [[ $line == "["*"%]"* ]] && printf '\r\033[K%s' "${line:0:width}"
+        done
+        printf '\r\033[K'
+    else
+        grep --line-buffered '^\[ *[0-9]*%\]' || true
+    fi
+}
+
+# now_us: the time in microseconds, from the shell's own clock.
+now_us() {
+    echo "${EPOCHREALTIME/[.,]/}"
 }
 
 # wait_for SECONDS COMMAND...: runs the command every 50 ms until it succeeds; fails if it has not within SECONDS
 # (whole seconds).
 wait_for() {
-    local deadline=$((${EPOCHREALTIME/[.,]/} + $1 * 1000000))
+    local deadline=$(($(now_us) + $1 * 1000000))
     shift
     until "$@"; do
-        [ "${EPOCHREALTIME/[.,]/}" -lt "$deadline" ] || return 1
+        [ "$(now_us)" -lt "$deadline" ] || return 1
         sleep 0.05
     done
 }

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Runs the end-to-end tests of a build folder (ctest -L e2e) again and again, to catch what fails or hangs only
-# now and then. After each run it checks that nothing of that run is left running: by the run's marker in the
-# processes' environment (.ci/no-processes-left.sh, which also kills what it finds) and by ps for any program of
-# the build folder. Prints one line a run and the counts, keeps each run's output, and fails if any run failed,
-# timed out or left a process behind.
+# now and then. After each run it checks, as CI does, that nothing of that run is left running: every process the
+# run starts carries its marker in its environment (.ci/no-processes-left.sh, which also kills what it finds).
+# Prints one line a run and the counts, keeps each run's output, and fails if any run failed, timed out or left a
+# process behind.
 # Usage: scripts/repeat-e2e.sh BUILD-DIR [RUNS] [CTEST-ARGUMENTS...]   (default 50 runs, ctest -j2)
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/lib.sh"
 
 build=$(realpath "${1:?usage: scripts/repeat-e2e.sh BUILD-DIR [RUNS] [CTEST-ARGUMENTS...]}")
 runs=${2:-50}
@@ -16,32 +17,22 @@ logs=$(mktemp -d /tmp/comline-repeat-e2e.XXXXXX)
 echo "$runs runs of ctest -L e2e $* in $build; each run's output in $logs"
 echo "run  seconds  load(start/end)  passed  failed  timeouts  left  outcome"
 
-# Programs of the build folder still running, by their executable, one ps line each.
-programs_running() {
-    local exe
-    for exe in $(find /proc -maxdepth 2 -path '/proc/[0-9]*/exe' -lname "$build/*" 2> /dev/null); do
-        exe=${exe#/proc/}
-        ps -o pid=,stat=,args= -p "${exe%/exe}"
-    done
-}
-
 good=0
 bad=0
 for run in $(seq "$runs"); do
     export COMLINE_CI_RUN_ID="repeat-e2e.$$.$run"
     log=$logs/run$run.log
     load_start=$(cut -d' ' -f1 /proc/loadavg)
-    started=$(date +%s)
-    (cd "$build" && ctest -L e2e --output-on-failure "$@") > "$log" 2>&1
+    started=$(now_us)
+    (cd "$build" && bash "$root/scripts/run-ctest.sh" -L e2e "$@") > "$log" 2>&1
     status=$?
-    seconds=$(($(date +%s) - started))
+    seconds=$((($(now_us) - started) / 1000000))
     load_end=$(cut -d' ' -f1 /proc/loadavg)
     passed=$(grep -c ' Passed ' "$log")
     failed=$(grep -cE '\*\*\*(Failed|Exception)' "$log")
     timeouts=$(grep -c '\*\*\*Timeout' "$log")
     bash "$root/.ci/no-processes-left.sh" > "$logs/run$run.left" 2>&1
-    programs_running > "$logs/run$run.ps"
-    left=$(($(grep -c '^  [0-9]' "$logs/run$run.left") + $(wc -l < "$logs/run$run.ps")))
+    left=$(grep -c '^  [0-9]' "$logs/run$run.left")
     if [ "$status" -eq 0 ] && [ "$timeouts" -eq 0 ] && [ "$left" -eq 0 ]; then
         outcome=ok
         good=$((good + 1))

@@ -5,21 +5,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
 
-# cmake's progress lines ("[ 42%] Building CXX object ..."): on a terminal one line that
-# updates, elsewhere one line each.
-show_progress() {
-    local line width
-    if [ -t 1 ]; then
-        width=$(($(tput cols 2> /dev/null || echo 80) - 1))
-        while IFS= read -r line; do
-            [[ $line == "["*"%]"* ]] && printf '\r\033[K%s' "${line:0:width}"
-        done
-        printf '\r\033[K'
-    else
-        grep --line-buffered '^\[ *[0-9]*%\]' || true
-    fi
-}
-
 # The test command builds here too, so a run after the tests rebuilds nothing.
 build=build/main
 
@@ -31,18 +16,8 @@ else
     echo "Building comline and the simulated device in $build: the first build takes a few minutes"
     echo "(under 2 on an idle two-core machine, several when it is busy); later runs start within seconds."
 fi
-# Only a missing or differently configured build needs cmake's configure step; a build
-# reconfigures itself when a CMakeLists.txt changed.
-if [ "$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' $build/CMakeCache.txt 2> /dev/null)" != RelWithDebInfo ]; then
-    echo "Configuring with cmake..."
-    cmake_configure $build
-fi
 start=$SECONDS
-if ! cmake --build $build -j "$(nproc)" --target comline comline-sim 2>&1 | tee $build/run-build.log | show_progress; then
-    tail -50 $build/run-build.log
-    echo "The build failed; its whole output is in $build/run-build.log."
-    exit 1
-fi
+cmake_build --progress $build --target comline comline-sim
 echo "Built in $((SECONDS - start)) s."
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

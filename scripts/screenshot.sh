@@ -40,7 +40,7 @@ bash scripts/deps.sh imagemagick
 build=$(realpath -m "${1:-build/main}")
 
 if [[ ! -x $build/comline || ! -x $build/sim/comline-sim ]]; then
-    build_quietly "$build" comline comline-sim
+    cmake_build "$build" --target comline comline-sim
 fi
 
 ports=$(mktemp -d)

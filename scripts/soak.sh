@@ -12,7 +12,7 @@ program=${COMLINE_PROGRAM:-}
 sim=${COMLINE_SIM_PROGRAM:-}
 if [[ -z $program || -z $sim ]]; then
     build=build/main
-    build_quietly "$build" comline comline-sim
+    cmake_build "$build" --target comline comline-sim
     program=$build/comline
     sim=$build/sim/comline-sim
 fi

@@ -56,7 +56,7 @@ cmake_build build/asan
 
 echo "== ThreadSanitizer: the link and the serial layer"
 cmake_configure build/tsan -DCOMLINE_TSAN=ON -DCOMLINE_BENCHMARKS=OFF
-cmake_build build/tsan --target serial_tests delivery_tests link_tests
+cmake_build build/tsan --target threaded_tests
 (cd build/tsan && bash "$root/scripts/run-ctest.sh" -j "$jobs" -L threaded)
 
 echo "== Fuzzers"

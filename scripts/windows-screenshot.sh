@@ -57,7 +57,7 @@ exe=$(realpath "${folders[0]:-build/windows}/comline.exe")
 linux=$(realpath -m "${folders[1]:-build/main}")
 [[ -f $exe ]] || { echo "No $exe: run scripts/windows-build.sh first" >&2; exit 1; }
 if [[ ! -x $linux/sim/comline-sim ]]; then
-    build_quietly "$linux" comline-sim
+    cmake_build "$linux" --target comline-sim
 fi
 
 work=$(mktemp -d /tmp/comline-wine-shot.XXXXXX)

@@ -1,7 +1,6 @@
 // The accumulator's storage: growing into the room made ready for it, whatever has been consumed from its front,
 // and the appends that wait aside while its bytes are lent to a handler.
 #include <cstddef>
-#include <ostream>
 #include <string_view>
 #include <tuple>
 
@@ -57,16 +56,6 @@ struct Front {
     bool consumed;
 };
 
-void PrintTo(const Readiness& r, std::ostream* out)
-{
-    *out << r.name;
-}
-
-void PrintTo(const Front& f, std::ostream* out)
-{
-    *out << f.name;
-}
-
 class GrowthTest : public testing::TestWithParam<std::tuple<Readiness, Front>> {};
 
 TEST_P(GrowthTest, KeepsEveryByteInOrderAndMovesIntoTheRoomMadeReady)
@@ -121,11 +110,6 @@ struct LoanCase {
     const char* name;
     std::size_t consumedDuringLoan;
 };
-
-void PrintTo(const LoanCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 class LoanTest : public testing::TestWithParam<LoanCase> {};
 

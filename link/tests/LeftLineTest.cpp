@@ -3,7 +3,6 @@
 #include <asm/termbits.h>
 #include <sys/ioctl.h>
 
-#include <ostream>
 #include <string>
 #include <tuple>
 
@@ -45,11 +44,6 @@ struct LeftState {
     const char* name;
     void (*leave)(termios2& line);
 };
-
-void PrintTo(const LeftState& state, std::ostream* out)
-{
-    *out << state.name;
-}
 
 void LeaveEverything(termios2& line)
 {
@@ -96,11 +90,6 @@ struct ChosenRate {
     int rate;
     tcflag_t speed;
 };
-
-void PrintTo(const ChosenRate& chosen, std::ostream* out)
-{
-    *out << chosen.rate;
-}
 
 const ChosenRate ChosenRates[] = {{"At9600", 9600, B9600}, {"At115200", 115200, B115200}};
 

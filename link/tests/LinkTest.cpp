@@ -1,6 +1,5 @@
 // The serial link against a pseudo-terminal playing the device, with a Qt event loop running its timer.
 #include <chrono>
-#include <ostream>
 #include <thread>
 #include <vector>
 
@@ -86,11 +85,6 @@ struct BurstsCase {
     std::chrono::microseconds pause;
     std::vector<ByteString> delivered;
 };
-
-void PrintTo(const BurstsCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 const ByteString FirstBurst(200, 'a');
 const ByteString SecondBurst(200, 'b');

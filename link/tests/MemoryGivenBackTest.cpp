@@ -1,7 +1,6 @@
 // What the link holds once a flood is delivered: the accumulator's own room, and nothing that was made for the flood.
 #include <algorithm>
 #include <cstddef>
-#include <ostream>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -58,11 +57,6 @@ struct FloodCase {
     std::size_t before;
     std::size_t meanwhile;
 };
-
-void PrintTo(const FloodCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 class MemoryGivenBackTest : public testing::TestWithParam<FloodCase> {};
 

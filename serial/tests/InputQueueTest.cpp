@@ -1,6 +1,5 @@
 // The port's input queue: when it takes input from the device, and which take resumes it.
 #include <cstddef>
-#include <ostream>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -25,11 +24,6 @@ struct QueueCase {
     const char* name;
     std::vector<Step> steps;
 };
-
-void PrintTo(const QueueCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 constexpr long long Full = InputQueueCapacity;
 constexpr long long Quarter = InputQueueCapacity / 4;

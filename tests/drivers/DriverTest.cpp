@@ -11,7 +11,6 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -41,11 +40,6 @@ struct Driver {
     std::size_t flood;
     std::size_t pace;
 };
-
-void PrintTo(const Driver& driver, std::ostream* out)
-{
-    *out << driver.name;
-}
 
 std::string Environment(const std::string& name)
 {

@@ -9,5 +9,5 @@ source scripts/lib.sh
 
 build=${1:-build/main}
 bash scripts/deps.sh qemu-system-x86 linux-image-amd64 busybox-static cpio socat udev
-build_quietly "$build" driver_tests comline
+cmake_build "$build" --target driver_tests comline
 bash tests/drivers/vm.sh --timeout 900 -- bash tests/drivers/tier.sh "$build"

@@ -13,6 +13,7 @@
 #include "Edit.h"
 #include "ErrorReport.h"
 #include "Label.h"
+#include "LineColor.h"
 #include "ModalBox.h"
 #include "QtAccess.h"
 #include "RichEdit.h"
@@ -74,11 +75,6 @@ struct KeyCase {
     char replacement;
     const char* expectedText;
 };
-
-void PrintTo(const KeyCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 class KeyPressTest : public ControlTest, public testing::WithParamInterface<KeyCase> {
 public:
@@ -147,16 +143,6 @@ TEST_F(ControlTest, TextIsLatin1BothWays)
     EXPECT_EQ(static_cast<QLineEdit*>(WidgetOf(*form_->Edit))->text(), QString::fromUtf8("café"));
     static_cast<QLineEdit*>(WidgetOf(*form_->Edit))->setText(QString::fromUtf8("€"));
     EXPECT_EQ(form_->Edit->Text(), "?");
-}
-
-TColor LineColor(TRichEdit& rich, int line)
-{
-    int start = 0;
-    for (int i = 0; i < line; ++i)
-        start += static_cast<int>(rich.Lines()->Strings(i).size()) + 1;
-    rich.SetSelStart(start);
-    rich.SetSelLength(static_cast<int>(rich.Lines()->Strings(line).size()));
-    return rich.SelAttributes()->Color();
 }
 
 void AddInColor(TRichEdit& rich, const ByteString& text, TColor color)
@@ -330,11 +316,6 @@ struct AutoSelectCase {
     int selStart;
     int selLength;
 };
-
-void PrintTo(const AutoSelectCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 class AutoSelectTest : public ControlTest, public testing::WithParamInterface<AutoSelectCase> {};
 

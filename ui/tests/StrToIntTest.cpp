@@ -1,6 +1,5 @@
 // StrToInt: the texts the platform's conversion accepts, and the error for the others.
 #include <optional>
-#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -52,11 +51,6 @@ const Case Cases[] = {
     {"SpaceAfterMinus", "- 5", std::nullopt},
     {"MinusAfterDollar", "$-5", std::nullopt},
 };
-
-void PrintTo(const Case& c, std::ostream* out)
-{
-    *out << '"' << c.text << '"';
-}
 
 class StrToIntTest : public testing::TestWithParam<Case> {};
 

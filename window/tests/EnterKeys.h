@@ -1,7 +1,6 @@
 // Enter with each modifier, and whether it sends the input line: one table for the Qt and the Win32 window alike.
 #pragma once
 
-#include <ostream>
 
 // On the desktop the design comes from, the edit types 13 for Enter, the
 // keypad's Enter and Shift+Enter, 10 for Ctrl+Enter (as for Ctrl+J), and no
@@ -14,11 +13,6 @@ struct EnterCase {
     int modifiers;
     bool sends;
 };
-
-inline void PrintTo(const EnterCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 inline constexpr EnterCase EnterCases[] = {
     {"Enter", false, NoModifiers, true},

@@ -1,7 +1,6 @@
 // What the user sees when the serial line misbehaves under the window: faults injected below the serial layer.
 #include <cerrno>
 #include <chrono>
-#include <ostream>
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -147,11 +146,6 @@ struct OpenFaultCase {
     const char* name;
     int error;
 };
-
-void PrintTo(const OpenFaultCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 class OpenFaultTest : public FaultTest, public testing::WithParamInterface<OpenFaultCase> {};
 

@@ -78,11 +78,6 @@ struct ArrivalCase {
     ByteString wire;
 };
 
-void PrintTo(const ArrivalCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
 class LineArrivalTest : public MainFormTest, public testing::WithParamInterface<ArrivalCase> {};
 
 // The log's focus pass for a line from the device must not select what the
@@ -126,11 +121,6 @@ struct ComingBackCase {
     int selStart;
     int selLength;
 };
-
-void PrintTo(const ComingBackCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 class ComingBackTest : public MainFormTest, public testing::WithParamInterface<ComingBackCase> {};
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Com.h"
+#include "LineColor.h"
 #include "MainUnit.h"
 #include "PtyDevice.h"
 #include "QtAccess.h"
@@ -50,19 +51,6 @@ inline void Type(const ByteString& keys)
 inline void ClickButton()
 {
     QTest::mouseClick(WidgetOf(*MainForm->ConnectButton), Qt::LeftButton);
-}
-
-// The colour of a line by the format set on it; text without one reads as
-// the font's colour (clWindowText), never as black.
-inline TColor LineColor(int line)
-{
-    TRichEdit& log = *MainForm->MainRich;
-    int start = 0;
-    for (int i = 0; i < line; ++i)
-        start += static_cast<int>(log.Lines()->Strings(i).size()) + 1;
-    log.SetSelStart(start);
-    log.SetSelLength(static_cast<int>(log.Lines()->Strings(line).size()));
-    return log.SelAttributes()->Color();
 }
 
 inline int LogLines()

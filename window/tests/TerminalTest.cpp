@@ -1,6 +1,5 @@
 // The terminal against a pseudo-terminal device: typed lines, replies, connecting and its errors.
 #include <chrono>
-#include <ostream>
 #include <vector>
 
 #include <QTest>
@@ -23,11 +22,6 @@ struct SendCase {
     ByteString inputLine;
 };
 
-void PrintTo(const SendCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
 class SendTest : public MainFormTest, public testing::WithParamInterface<SendCase> {};
 
 TEST_P(SendTest, EachEnterShowsTheLineInBlueAndSendsItWithCarriageReturn)
@@ -42,7 +36,7 @@ TEST_P(SendTest, EachEnterShowsTheLineInBlueAndSendsItWithCarriageReturn)
     ASSERT_EQ(MainForm->MainRich->Lines()->Count(), static_cast<int>(c.lines.size()));
     for (std::size_t i = 0; i < c.lines.size(); ++i) {
         EXPECT_EQ(MainForm->MainRich->Lines()->Strings(static_cast<int>(i)), c.lines[i]);
-        EXPECT_EQ(LineColor(static_cast<int>(i)), clBlue) << "line " << i;
+        EXPECT_EQ(LineColor(*MainForm->MainRich, static_cast<int>(i)), clBlue) << "line " << i;
     }
     EXPECT_EQ(MainForm->LineEdit->Text(), c.inputLine);
     EXPECT_EQ(MainForm->LineEdit->SelStart(), 0);
@@ -67,11 +61,6 @@ struct ReceiveCase {
     ByteString shown;
 };
 
-void PrintTo(const ReceiveCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
 class ReceiveTest : public MainFormTest, public testing::WithParamInterface<ReceiveCase> {};
 
 TEST_P(ReceiveTest, WhatTheDeviceSendsBecomesOneBlackLine)
@@ -82,7 +71,7 @@ TEST_P(ReceiveTest, WhatTheDeviceSendsBecomesOneBlackLine)
     PumpFor(300ms);
     ASSERT_EQ(MainForm->MainRich->Lines()->Count(), 1);
     EXPECT_EQ(MainForm->MainRich->Lines()->Strings(0), GetParam().shown);
-    EXPECT_EQ(LineColor(0), clBlack);
+    EXPECT_EQ(LineColor(*MainForm->MainRich, 0), clBlack);
     EXPECT_TRUE(MainForm->LineEdit->Focused());
 }
 
@@ -100,9 +89,9 @@ TEST_F(MainFormTest, SentAndReceivedLinesKeepTheirOwnColors)
     ASSERT_TRUE(PumpUntil([] { return LogLines() >= 2; }));
     Type("\r");
     ASSERT_EQ(MainForm->MainRich->Lines()->Count(), 3);
-    EXPECT_EQ(LineColor(0), clBlue);
-    EXPECT_EQ(LineColor(1), clBlack);
-    EXPECT_EQ(LineColor(2), clBlue);
+    EXPECT_EQ(LineColor(*MainForm->MainRich, 0), clBlue);
+    EXPECT_EQ(LineColor(*MainForm->MainRich, 1), clBlack);
+    EXPECT_EQ(LineColor(*MainForm->MainRich, 2), clBlue);
 }
 
 TEST_F(MainFormTest, ButtonTogglesAndDisconnectReleasesThePort)
@@ -186,11 +175,6 @@ struct PortTextCase {
     ByteString text;
     PortOutcome outcome;
 };
-
-void PrintTo(const PortTextCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 class PortTextTest : public MainFormTest, public testing::WithParamInterface<PortTextCase> {};
 

@@ -1,6 +1,5 @@
 // How a text is shown in the log: unchanged when printable, otherwise whole in hex.
 #include <cstdio>
-#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -17,11 +16,6 @@ struct DisplayCase {
     // What the output held before.
     ByteString held = "";
 };
-
-void PrintTo(const DisplayCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 class DisplayTextTest : public testing::TestWithParam<DisplayCase> {};
 

@@ -89,8 +89,6 @@ struct TextRow {
     std::string expected;
 };
 
-void PrintTo(const TextRow& row, std::ostream* out) { *out << row.name; }
-
 class VersionText : public testing::TestWithParam<TextRow> {};
 
 TEST_P(VersionText, ReadsAsExplorerShowsIt)
@@ -141,8 +139,6 @@ struct IconRow {
     std::string name;
     int pixels;
 };
-
-void PrintTo(const IconRow& row, std::ostream* out) { *out << row.name; }
 
 class ProgramIcon : public testing::TestWithParam<IconRow> {};
 

@@ -10,6 +10,7 @@
 
 #include "Com.h"
 #include "EnterKeys.h"
+#include "LineColor.h"
 #include "NativeWindow.h"
 #include "NullModemDevice.h"
 #include "RowName.h"
@@ -78,18 +79,6 @@ protected:
         EXPECT_EQ(MainForm->LineEdit->SelLength(), selLength);
     }
 
-    // The colour the log gives a line, read as the window's own code reads it.
-    static TColor LineColor(int line)
-    {
-        TRichEdit& log = *MainForm->MainRich;
-        int start = 0;
-        for (int i = 0; i < line; ++i)
-            start += static_cast<int>(log.Lines()->Strings(i).size()) + 1;
-        log.SetSelStart(start);
-        log.SetSelLength(1);
-        return log.SelAttributes()->Color();
-    }
-
     NullModemDevice device_{DevicePort};
 };
 
@@ -137,7 +126,7 @@ TEST_F(NativeWindowTest, EnterWhileDisconnectedShowsTheLineInBlueAndSendsNothing
     EnterLine("AT");
     ASSERT_EQ(MainForm->MainRich->Lines()->Count(), 1);
     EXPECT_EQ(MainForm->MainRich->Lines()->Strings(0), "AT");
-    EXPECT_EQ(LineColor(0), clBlue);
+    EXPECT_EQ(LineColor(*MainForm->MainRich, 0), clBlue);
     EXPECT_EQ(MainForm->LineEdit->Text(), "AT");
     EXPECT_EQ(device_.Read(1, 200ms), "");
 }
@@ -151,8 +140,8 @@ TEST_F(NativeWindowTest, ConnectedLinesGoToTheDeviceAndItsReplyShowsInBlack)
     device_.Write("OK\r\n");
     ASSERT_TRUE(PumpUntil([] { return MainForm->MainRich->Lines()->Count() == 2; }));
     EXPECT_EQ(MainForm->MainRich->Lines()->Strings(1), "4F 4B 0D 0A ");
-    EXPECT_EQ(LineColor(0), clBlue);
-    EXPECT_EQ(LineColor(1), clBlack);
+    EXPECT_EQ(LineColor(*MainForm->MainRich, 0), clBlue);
+    EXPECT_EQ(LineColor(*MainForm->MainRich, 1), clBlack);
     EXPECT_EQ(GetFocus(), Window(MainForm->LineEdit));
 }
 
