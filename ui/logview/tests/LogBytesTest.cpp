@@ -1,5 +1,4 @@
 // Typed and pasted text as the log's bytes: line breaks made "\n" or dropped, control characters dropped.
-#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -15,8 +14,6 @@ struct BytesCase {
     bool keepLineBreaks;
     std::string bytes;
 };
-
-void PrintTo(const BytesCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class LogBytesTest : public testing::TestWithParam<BytesCase> {};
 

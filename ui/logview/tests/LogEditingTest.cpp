@@ -2,7 +2,6 @@
 #include <cstdint>
 #include <functional>
 #include <random>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,8 +44,6 @@ struct EditCase {
 };
 
 // The case's name alone, so that test names stay short in listings.
-void PrintTo(const EditCase& testCase, std::ostream* out) { *out << testCase.name; }
-
 void Type(LogDocument& document, const char* text) { document.InsertText(text); }
 
 class LogEditingTest : public testing::TestWithParam<EditCase> {};
@@ -139,8 +136,6 @@ struct GivenBackCase {
     bool everything;
     bool lineBreakToo;
 };
-
-void PrintTo(const GivenBackCase& c, std::ostream* out) { *out << c.name; }
 
 class LogGivenBackTest : public testing::TestWithParam<GivenBackCase> {};
 

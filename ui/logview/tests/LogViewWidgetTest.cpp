@@ -237,11 +237,6 @@ struct RepaintCase {
     bool repaints;
 };
 
-void PrintTo(const RepaintCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
 class LogViewRepaintTest : public LogViewTest, public testing::WithParamInterface<RepaintCase> {};
 
 // What changes on screen is repainted; a caret nobody sees is moved without.

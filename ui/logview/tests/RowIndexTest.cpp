@@ -1,6 +1,5 @@
 // Scroll rows mapped to lines and rows within them, checked against counting every row from the top.
 #include <random>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -73,8 +72,6 @@ struct RowCase {
 };
 
 // The case's name alone, so that test names stay short in listings.
-void PrintTo(const RowCase& testCase, std::ostream* out) { *out << testCase.name; }
-
 class RowIndexTest : public testing::TestWithParam<RowCase> {
 protected:
     void AddRandomLines(std::size_t count)

@@ -1,5 +1,4 @@
 // Where rows break when a line wraps at a width: after the last space that fits, else hard.
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,8 +17,6 @@ struct WrapCase {
 };
 
 // The case's name alone, so that test names stay short in listings.
-void PrintTo(const WrapCase& testCase, std::ostream* out) { *out << testCase.name; }
-
 std::vector<std::string> Wrap(const std::string& line, std::size_t width)
 {
     std::vector<std::string> rows;
