@@ -230,6 +230,9 @@ TEST_F(LinkTest, PortWithoutDeviceFails)
 {
     PtyDevice dangling{7};
     dangling.Vanish();
+    // A new pty takes the lowest free number, very likely the one that vanished, as any other
+    // test's pty running beside this one may.
+    const sim::PseudoTerminal successor;
     for (unsigned char port : {0, 7, 200}) {
         EXPECT_FALSE(com_.Open(port)) << int(port);
         EXPECT_EQ(com_.SendLine("x"), 0u);

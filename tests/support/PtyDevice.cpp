@@ -96,7 +96,16 @@ int PtyDevice::WaitingAtSlave() const
     return waiting;
 }
 
+// The pts number is free at once for any new pty to take, another test's running beside this one
+// included: the port's link is left pointing at a name in this device's own folder, which nothing
+// takes, so that a port whose device has gone finds none.
 void PtyDevice::Vanish()
 {
+    if (!line_)
+        return;
     line_.reset();
+    const std::string link = directory_ + "/COM" + std::to_string(port_);
+    std::error_code ignored;
+    std::filesystem::remove(link, ignored);
+    std::filesystem::create_symlink(directory_ + "/vanished", link, ignored);
 }

@@ -34,7 +34,7 @@ public:
     ByteString Drain(std::chrono::milliseconds quiet = std::chrono::milliseconds(100));
     // Bytes waiting in the slave's input queue, not yet read by the port.
     int WaitingAtSlave() const;
-    // The device goes away, as a pulled USB adapter does: both of our ends close.
+    // The device goes away, as a pulled USB adapter does: both of our ends close, and its name leads nowhere.
     void Vanish();
 
 private:
