@@ -189,14 +189,18 @@ def require_tools():
         sys.exit(SKIPPED)
 
 
-def run_test(body, extra_arguments=None, launcher=()):
-    """Runs one test body in a fresh session; prints the outcome and exits with its status. The launcher's words
-    come before comline's path when it starts (prlimit and its options, say)."""
+def run_test(body, extra_arguments=None, launcher=(), parts=lambda options: [()]):
+    """Runs the test body in a fresh session; prints the outcome and exits with its status. The launcher's words
+    come before comline's path when it starts (prlimit and its options, say). Given parts (a function of the options
+    that lists argument tuples), the body runs once for each, in a fresh session each time, with them after the
+    session."""
     name = os.path.basename(sys.argv[0])
     require_tools()
     try:
-        with Session(arguments(body.__doc__, extra_arguments), launcher) as session:
-            body(session)
+        options = arguments(body.__doc__, extra_arguments)
+        for part in parts(options):
+            with Session(options, launcher) as session:
+                body(session, *part)
     except Failure as failure:
         print_failure(name, failure)
         sys.exit(1)
@@ -510,6 +514,10 @@ class Terminal:
 
     def rss_kib(self):
         return self._status_kib("VmRSS")
+
+    def peak_rss_kib(self):
+        """The most resident memory the process has had at any time since it started."""
+        return self._status_kib("VmHWM")
 
     def _status_kib(self, field):
         with open(f"/proc/{self.process.pid}/status") as status:
