@@ -20,45 +20,11 @@ COUNT = 10_000_000
 
 
 def flood(terminal, device, already_read):
-    """Types the DUMP and waits until the terminal has read it off the line and has had time to show it; the seconds
-    from Enter until the whole dump was off the line (to within the 50 ms the wait polls at)."""
-    terminal.type_line(f"DUMP {COUNT}")
-    started = time.monotonic()
-    e2e.wait_until(lambda: device.sent() - device.queued() >= already_read + COUNT, 120,
-                   "the terminal to read the whole dump")
-    seconds = time.monotonic() - started
-    # The last delivery comes at the first tick after the line falls silent, within tens of milliseconds.
+    """One dump, and time for the terminal to show it: the last delivery comes at the first tick after the line falls
+    silent, within tens of milliseconds. The seconds until the whole dump was off the line."""
+    seconds = e2e.read_dump(terminal, device, COUNT, 120, already_read)
     time.sleep(1.0)
     return seconds
-
-
-class ClipboardProbe(e2e.Repeating):
-    """Asks the window for the clipboard it owns, over and over, and keeps how long each answer took."""
-
-    def __init__(self, terminal):
-        super().__init__(lambda: self.waits.append(self.ask()), 0.005)
-        self.terminal = terminal
-        self.waits = []
-
-    def ask(self):
-        started = time.monotonic()
-        if self.terminal.clipboard() is None:
-            raise e2e.Failure("the window did not answer for the clipboard")
-        return time.monotonic() - started
-
-
-def received_floods(lines):
-    """The bytes of each flood: the hex lines after each typed DUMP line, joined."""
-    floods = []
-    for line in lines:
-        if line == f"DUMP {COUNT}":
-            floods.append(bytearray())
-        elif floods:
-            data = e2e.hex_bytes(line)
-            if data is None:
-                raise e2e.Failure(f"log line is not hex: {line[:80]!r}")
-            floods[-1].extend(data)
-    return floods
 
 
 def measure(session):
@@ -72,16 +38,13 @@ def measure(session):
     off_the_line = flood(terminal, device, 0)
     cpu = e2e.cpu_seconds(pid) - cpu_before
 
-    # The input line still holds the DUMP line; copying it makes the window the clipboard's owner.
-    terminal.click(e2e.INPUT_LINE)
-    terminal.xdotool("key", "ctrl+a", "ctrl+c")
-    probe = ClipboardProbe(terminal)
-    e2e.wait_until(lambda: terminal.clipboard() == f"DUMP {COUNT}", 10, "the window to own the clipboard")
-    with probe:
+    # The input line still holds the DUMP line.
+    terminal.own_clipboard(f"DUMP {COUNT}")
+    with e2e.ClipboardProbe(terminal) as probe:
         flood(terminal, device, COUNT)
 
     expected = e2e.sequence(COUNT)
-    floods = received_floods(terminal.log_lines())
+    floods = e2e.dumps_in_log(terminal.log_lines(), COUNT)
     intact = len(floods) == 2 and all(bytes(data) == expected for data in floods)
     print(f"real comline, 10 MB floods from comline-sim: first off the line in {off_the_line:.2f} s, "
           f"{cpu / (COUNT / 1e6):.4f} CPU s per MB; "

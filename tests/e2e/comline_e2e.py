@@ -189,14 +189,18 @@ def require_tools():
         sys.exit(SKIPPED)
 
 
-def run_test(body, extra_arguments=None, launcher=()):
-    """Runs one test body in a fresh session; prints the outcome and exits with its status. The launcher's words
-    come before comline's path when it starts (prlimit and its options, say)."""
+def run_test(body, extra_arguments=None, launcher=(), parts=lambda options: [()]):
+    """Runs the test body in a fresh session; prints the outcome and exits with its status. The launcher's words
+    come before comline's path when it starts (prlimit and its options, say). Given parts (a function of the options
+    that lists argument tuples), the body runs once for each, in a fresh session each time, with them after the
+    session."""
     name = os.path.basename(sys.argv[0])
     require_tools()
     try:
-        with Session(arguments(body.__doc__, extra_arguments), launcher) as session:
-            body(session)
+        options = arguments(body.__doc__, extra_arguments)
+        for part in parts(options):
+            with Session(options, launcher) as session:
+                body(session, *part)
     except Failure as failure:
         print_failure(name, failure)
         sys.exit(1)
@@ -252,6 +256,20 @@ def reply(command):
     if word == b"DUMP":
         return sequence(int(argument))
     return {b"AT": b"OK\r\n", b"ATI": IDENTIFICATION + b"OK\r\n", b"HELLO": b"Hello"}.get(word, b"ERROR\r\n")
+
+
+def dumps_in_log(lines, count):
+    """The bytes of each DUMP of count bytes in the log: the hex lines after each typed DUMP line, joined."""
+    dumps = []
+    for line in lines:
+        if line == f"DUMP {count}":
+            dumps.append(bytearray())
+        elif dumps:
+            data = hex_bytes(line)
+            if data is None:
+                raise Failure(f"log line is not hex: {line[:80]!r}")
+            dumps[-1].extend(data)
+    return dumps
 
 
 def device_commands(received):
@@ -495,8 +513,21 @@ class Terminal:
         self.click(INPUT_LINE, "Home", "shift+End")
 
     def rss_kib(self):
+        return self._status_kib("VmRSS")
+
+    def peak_rss_kib(self):
+        """The most resident memory the process has had at any time since it started."""
+        return self._status_kib("VmHWM")
+
+    def _status_kib(self, field):
         with open(f"/proc/{self.process.pid}/status") as status:
-            return int(next(line for line in status if line.startswith("VmRSS:")).split()[1])
+            return int(next(line for line in status if line.startswith(field + ":")).split()[1])
+
+    def own_clipboard(self, text):
+        """Copies the input line, which holds the text, so that the window owns the clipboard."""
+        self.click(INPUT_LINE)
+        self.xdotool("key", "ctrl+a", "ctrl+c")
+        wait_until(lambda: self.clipboard() == text, 10, "the window to own the clipboard")
 
     def _set_clipboard(self, text):
         """Puts a marker on the clipboard, so that a copy that did not happen cannot pass for the log."""
@@ -561,6 +592,34 @@ class Terminal:
             self._end_clipboard_owner()
         finally:
             end_process(self.process, "comline")
+
+
+class ClipboardProbe(Repeating):
+    """Asks the window for the clipboard it owns, over and over, and keeps how long each answer took.
+
+    The window answers only from its event loop, so the longest wait for an answer is the longest time the window
+    did not answer events (the wait includes starting xclip, whose usual time the median shows)."""
+
+    def __init__(self, terminal):
+        super().__init__(lambda: self.waits.append(self.ask()), 0.005)
+        self.terminal = terminal
+        self.waits = []
+
+    def ask(self):
+        started = time.monotonic()
+        if self.terminal.clipboard() is None:
+            raise Failure("the window did not answer for the clipboard")
+        return time.monotonic() - started
+
+
+def read_dump(terminal, device, count, seconds, already_read=0):
+    """Types DUMP count and waits until the terminal has read the whole dump off the line (already_read bytes were
+    read before it); the seconds from Enter until then, to within the 50 ms the wait polls at."""
+    terminal.type_line(f"DUMP {count}")
+    started = time.monotonic()
+    wait_until(lambda: device.sent() - device.queued() >= already_read + count, seconds,
+               "the terminal to read the whole dump")
+    return time.monotonic() - started
 
 
 class Session:

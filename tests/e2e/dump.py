@@ -1,6 +1,4 @@
 """End-to-end: DUMP 10000000 arrives in the log, as hex lines, byte for byte the first 10,000,000 bytes of the sequence."""
-import time
-
 import comline_e2e as e2e
 
 COUNT = 10_000_000
@@ -22,12 +20,8 @@ def dump_ten_million(session):
     device = session.device()
     terminal = session.terminal
     terminal.connect(device)
-    terminal.type_line(f"DUMP {COUNT}")
-    started = time.monotonic()
     # The link reads about half a megabyte a second from a pseudo-terminal.
-    e2e.wait_until(lambda: device.sent() - device.queued() >= COUNT, session.deadline(90),
-                   "the terminal to read the whole dump")
-    read_in = time.monotonic() - started
+    read_in = e2e.read_dump(terminal, device, COUNT, session.deadline(90))
     data = e2e.wait_until(lambda: (lambda d: d if len(d) >= COUNT else None)(received_bytes(terminal.log_lines())),
                           session.deadline(30), "the log to show the whole dump")
     expected = e2e.sequence(COUNT)
