@@ -73,6 +73,8 @@ public:
     const LogDocument& Document() const { return document_; }
     int CharWidth() const { return charWidth_; }
     int RowHeight() const { return rowHeight_; }
+    // The pixel column where a row's character cell starts.
+    int ColumnX(int column) const { return Margin + column * charWidth_; }
     // The row of the log at the top of the view.
     std::uint64_t TopRow() const;
 
@@ -104,8 +106,6 @@ protected:
     // The rows that cross the view's pixel rows [top, bottom), control
     // characters shown as `dot`.
     std::vector<ShownRow> RowsToPaint(int top, int bottom, char dot) const;
-    // The pixel column where a row's character cell starts.
-    int ColumnX(int column) const { return Margin + column * charWidth_; }
     // Where the caret is drawn, while it is in view.
     std::optional<CellPoint> CaretCell() const;
 

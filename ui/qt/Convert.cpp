@@ -5,6 +5,7 @@
 #include <QPalette>
 
 #include "ClassicWidths.h"
+#include "RgbColor.h"
 
 QString ToQString(const ByteString& text)
 {
@@ -40,8 +41,7 @@ QColor ToQColor(TColor color)
 {
     if (IsSystemColor(color))
         return QApplication::palette().color(SystemColorRole(color & 0xFF));
-    return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
-                  static_cast<int>((color >> 16) & 0xFF));
+    return RgbColor(color);
 }
 
 TColor ToTColor(const QColor& color)

@@ -17,16 +17,11 @@
 
 #include "LogBytes.h"
 #include "LogViewAccessible.h"
+#include "RgbColor.h"
 
 namespace {
 
 constexpr int FontPixels = 12;
-
-// A colour of the log's own, 0x00BBGGRR.
-QColor RgbColor(LogColor color)
-{
-    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
-}
 
 // The text as the log's 8-bit character set, Latin-1. A character outside it
 // becomes NUL, a control character, so that LogBytes drops it where it stood.

@@ -178,8 +178,7 @@ QRect LogViewAccessible::characterRect(int offset) const
     const LogView* view = View();
     const RowPlace place = view->Document().RowPlaceOf(ToPosition(offset));
     const auto rowsDown = static_cast<std::int64_t>(place.row) - static_cast<std::int64_t>(view->TopRow());
-    const QPoint cell(LogViewport::Margin + static_cast<int>(place.column) * view->CharWidth(),
-                      static_cast<int>(rowsDown * view->RowHeight()));
+    const QPoint cell(view->ColumnX(static_cast<int>(place.column)), static_cast<int>(rowsDown * view->RowHeight()));
     return QRect(view->viewport()->mapToGlobal(cell), QSize(view->CharWidth(), view->RowHeight()));
 }
 
