@@ -9,6 +9,7 @@ import argparse
 import contextlib
 import os
 import random
+import subprocess
 import sys
 import time
 
@@ -226,6 +227,13 @@ CHECKS = [
 ]
 
 
+def print_kernel_messages(name, count=20):
+    """The kernel's last messages, which say what a driver did when a check failed on it."""
+    messages = subprocess.run(["dmesg"], capture_output=True, text=True).stdout.splitlines()[-count:]
+    for message in messages:
+        print(f"{name}: kernel: {message}")
+
+
 def run_check(options, name, driver, body):
     line = real_line.Line(driver)
     try:
@@ -234,6 +242,7 @@ def run_check(options, name, driver, body):
             body(session, line, driver)
     except e2e.Failure as failure:
         e2e.print_failure(f"{driver} {name}", failure)
+        print_kernel_messages(f"{driver} {name}")
         return False
     finally:
         line.close()

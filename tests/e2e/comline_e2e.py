@@ -497,7 +497,17 @@ class Terminal:
 
     def connect(self, device):
         self.click_connect_button()
-        wait_until(lambda: self.holds(device.slave), 20, "comline to open the port")
+        try:
+            wait_until(lambda: self.holds(device.slave), 20, "comline to open the port")
+        except Failure as failure:
+            raise Failure(f"{failure} {device.slave}; {self.state()}") from None
+
+    def state(self):
+        """What comline shows and holds, for a failure: the titles of its boxes and the devices it has open."""
+        titles = [run_tool(["xdotool", "getwindowname", box], self.env(), capture_output=True, text=True).stdout.strip()
+                  for box in self.boxes()]
+        devices = [target for target in self.descriptors() if target.startswith("/dev/tty")]
+        return f"boxes up: {titles or 'none'}; devices held: {devices or 'none'}"
 
     def disconnect(self, slave):
         self.click_connect_button()
