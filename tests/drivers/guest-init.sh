@@ -112,6 +112,14 @@ start_acm() {
     stty -F /dev/ttyACM0 clocal || fail "cannot make ttyACM0 CLOCAL"
 }
 
+# The ACM drivers on both sides say in the kernel's messages what they do with the line's control signals, which a
+# check that fails prints: the carrier (DCD) as the gadget sends it and as cdc_acm takes it, and hang-ups.
+log_acm_signals() {
+    mount -t debugfs debugfs /sys/kernel/debug || fail "cannot mount debugfs"
+    echo "module cdc_acm +p; module usb_f_acm +p" > /sys/kernel/debug/dynamic_debug/control \
+        || fail "cannot turn on the ACM drivers' debug messages"
+}
+
 # The far ends play the device's side, so they start raw, and stay so. An hvc forgets its settings at its last
 # close: this shell keeps both consoles open for the whole run, on descriptors the command does not inherit.
 make_far_ends_raw() {
@@ -150,6 +158,7 @@ start_far_ends
 check_8250
 start_ftdi
 start_acm
+log_acm_signals
 make_far_ends_raw
 name_nodes
 run_command

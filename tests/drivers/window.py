@@ -227,7 +227,7 @@ CHECKS = [
 ]
 
 
-def print_kernel_messages(name, count=20):
+def print_kernel_messages(name, count=40):
     """The kernel's last messages, which say what a driver did when a check failed on it."""
     messages = subprocess.run(["dmesg"], capture_output=True, text=True).stdout.splitlines()[-count:]
     for message in messages:
