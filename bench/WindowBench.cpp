@@ -119,9 +119,7 @@ void TenMegabyteText()
 
 // The ticks of a 10 MB flood of binary, twice, as a fresh program meets them:
 // the reads go into the accumulator a tick's worth at a time (256 KB, what a
-// link taking 10 MB/s reads in a 25 ms tick), each such tick ends as the
-// link's does (the accumulator's and the window's room made ready a share at a
-// time), and one tick delivers it all.
+// link taking 10 MB/s reads in a 25 ms tick), and one tick delivers it all.
 // Shown: the longest tick that only appended (the accumulator's growth), the
 // delivery tick (rendering and the log's append), and what the event loop does
 // after it (the log's layout and paint).
@@ -140,7 +138,6 @@ void FloodTicks()
             const double startCpu = ThreadCpuMilliseconds();
             for (std::size_t at = tick; at < std::min(size, tick + perTick); at += perRead)
                 ComLink->AppendReceived(binary.data() + at, std::min(perRead, size - at));
-            ComLink->ReadsTaken();
             longestAppend = std::max(longestAppend, Milliseconds(Clock::now() - start));
             longestAppendCpu = std::max(longestAppendCpu, ThreadCpuMilliseconds() - startCpu);
         }

@@ -1,7 +1,6 @@
 // The root object class and events: methods bound to their object.
 #pragma once
 
-#include <cstddef>
 #include <functional>
 #include <utility>
 
@@ -37,5 +36,3 @@ private:
 
 using TNotifyEvent = TEvent<TObject*>;
 using TReceiveEvent = TEvent<const ByteString&>;
-// The sender and how many bytes wait for delivery.
-using TAppendedEvent = TEvent<TObject*, std::size_t>;

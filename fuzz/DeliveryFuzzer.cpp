@@ -61,11 +61,9 @@ public:
     int calls = 0;
 };
 
-// Each input byte that starts an operation selects one of these by its value modulo their count. EndTick ends a
-// tick that took reads, as the poll timer does; the accumulator's growth room waits for megabytes, which would make
-// a run a thousand times slower, and has a table test of its own.
-enum Operation { Append, LineModeOn, LineModeOff, SetHandler, UnsetHandler, RaiseNext, Deliver, EndTick };
-constexpr int OperationCount = EndTick + 1;
+// Each input byte that starts an operation selects one of these by its value modulo their count.
+enum Operation { Append, LineModeOn, LineModeOff, SetHandler, UnsetHandler, RaiseNext, Deliver };
+constexpr int OperationCount = Deliver + 1;
 
 class Harness : public TObject {
 public:
@@ -124,9 +122,6 @@ void Harness::Apply(Operation operation, Input& input)
         break;
     case Deliver:
         DeliverAndAccount();
-        break;
-    case EndTick:
-        link_.ReadsTaken();
         break;
     }
 }

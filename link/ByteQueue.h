@@ -5,15 +5,14 @@
 #include <string_view>
 
 #include "ByteString.h"
-#include "ReadyRoom.h"
 
 // Consuming from the front only moves an offset; the consumed bytes are
 // dropped when the queue empties or, at the next append, once they outweigh
 // the bytes still held. Taking lines off the front of a large accumulator one
 // by one is therefore linear in its size, not quadratic.
 //
-// A queue of megabytes grows into room made ready while it fills (see
-// ReadyRoom.h), so that no single append pays for touching fresh memory.
+// The queue's room never outlives its bytes: emptied, it gives its room back,
+// so that what a flood needed is not kept once the flood is delivered.
 class ByteQueue {
 public:
     // The bytes held, oldest first; while a loan is open (or after one ended
@@ -28,12 +27,6 @@ public:
     // the bytes.
     void Append(const char* data, std::size_t count);
     void Consume(std::size_t count);
-    // Makes a share of the room a large queue will grow into ready. Called
-    // once after a batch of appends rather than in each, so that appending
-    // stays cheap; without it, growing touches its fresh room at once.
-    void PrepareGrowth();
-    // Gives back the room prepared for growth, as when the appends pause.
-    void DropGrowthRoom() { next_.Drop(); }
 
     // Every byte held, lent as one string: a handler that takes a const
     // reference reads the queue's own bytes, and nothing is copied for it.
@@ -55,14 +48,14 @@ public:
         ByteQueue& queue_;
     };
 
-    // The room the queue holds its bytes in, and the room made ready for it to grow into.
-    std::size_t Capacity() const { return bytes_.capacity(); }
-    const ReadyRoom& GrowthRoom() const { return next_; }
+    // The room the queue and the bytes waiting aside hold.
+    std::size_t Capacity() const { return bytes_.capacity() + aside_.capacity(); }
 
 private:
     // Erases the consumed bytes at the front.
     void DropConsumed();
-    void Grow(std::size_t needed);
+    // Gives the room back once every byte in it is consumed, unless it is lent.
+    void ReleaseIfConsumed();
     // Brings the bytes waiting aside behind the others.
     void JoinAside();
 
@@ -70,5 +63,4 @@ private:
     std::size_t front_ = 0;
     bool lent_ = false;
     ByteString aside_;
-    ReadyRoom next_;
 };

@@ -249,7 +249,6 @@ void TCom::PollTimerTick(TObject*)
 {
     if (GetOverlappedResult(PortHandle, &ReadOverlapped, &BytesRead, FALSE) && AppendReadBuffer()) {
         StartRead();
-        ReadsTaken();
     } else {
         DeliverReceived();
     }
@@ -272,15 +271,6 @@ void TCom::AppendReceived(const char* bytes, std::size_t count)
     receivedBytes_.Append(bytes, count);
 }
 
-void TCom::ReadsTaken()
-{
-    receivedBytes_.PrepareGrowth();
-    if (OnAppended)
-        OnAppended(this, receivedBytes_.Size());
-}
-
-// The reads have paused: the room the accumulator would have grown into goes
-// back before the delivery needs memory.
 void TCom::DeliverReceived()
 {
     if (Delivering)
@@ -288,7 +278,6 @@ void TCom::DeliverReceived()
     DeliveringScope scope;
     if (receivedBytes_.Empty())
         return;
-    receivedBytes_.DropGrowthRoom();
     if (LineMode)
         DeliverLines();
     else

@@ -25,12 +25,6 @@ public:
     // True: deliver the text before each carriage return; false: deliver
     // everything accumulated as one text.
     bool LineMode;
-    // Called at the end of a tick that took reads off the line into Received
-    // (such a tick delivers nothing), with the number of bytes the next
-    // delivery has to hand over: in chunk mode, one text of that size. Lets
-    // the receiver make ready, a tick's share at a time, what that delivery
-    // will need. May be unset.
-    TAppendedEvent OnAppended;
 
 private:
     // Tests read back what the link asked of its port and of its timer.
@@ -69,9 +63,6 @@ public:
     // Appends the bytes of one completed read; never delivers. Raises
     // std::bad_alloc, appending nothing, when there is no memory for them.
     void AppendReceived(const char* bytes, std::size_t count);
-    // Ends a tick that took reads off the line: the accumulator makes a share
-    // of its growth room ready, and OnAppended hears what waits for delivery.
-    void ReadsTaken();
     // The delivery step: hands what has accumulated to OnReceive.
     void DeliverReceived();
 

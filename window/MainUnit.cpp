@@ -34,7 +34,6 @@ void TMainForm::FormCreate(TObject*)
     ComLink = new TCom();
     ComLink->LineMode = false;
     ComLink->OnReceive = TReceiveEvent(this, &TMainForm::ComReceive);
-    ComLink->OnAppended = TAppendedEvent(this, &TMainForm::ComAppended);
     BaudCombo->SetItemIndex(0);
     NameForScreenReaders(*this);
 }
@@ -77,7 +76,7 @@ void TMainForm::AddLogLine(const ByteString& text, TColor color)
     MainRich->SetSelStart(MainRich->GetTextLen());
     MainRich->SetSelLength(0);
     MainRich->SelAttributes()->SetColor(color);
-    ByteString shown = shownRoom_.Take(ShownSizeAtMost(text.size()));
+    ByteString shown;
     DisplayText(text, shown);
     MainRich->Lines()->Add(std::move(shown));
     MainRich->SetFocus();
@@ -115,7 +114,6 @@ void TMainForm::ComReceive(const ByteString& text)
     try {
         AddLogLine(text, clBlack);
     } catch (const std::bad_alloc&) {
-        shownRoom_.Drop();
         SayNotShown(text.size());
     }
 }
@@ -126,11 +124,3 @@ void TMainForm::SayNotShown(std::size_t count)
                         " bytes just received from the device; they are not in the log."));
 }
 
-// A flood is shown in one delivery, as one line (the link delivers chunks):
-// the room its shown form needs is made ready while it comes in, a tick's
-// share at a time, so that the delivery does not stall the window filling
-// fresh memory.
-void TMainForm::ComAppended(TObject*, std::size_t waiting)
-{
-    shownRoom_.PrepareShown(ShownSizeAtMost(waiting));
-}

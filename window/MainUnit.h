@@ -8,7 +8,6 @@
 #include "Edit.h"
 #include "Form.h"
 #include "Label.h"
-#include "ReadyRoom.h"
 #include "RichEdit.h"
 
 class TCom;
@@ -34,11 +33,7 @@ public:
 private:
     void AddLogLine(const ByteString& text, TColor color);
     void ComReceive(const ByteString& text);
-    void ComAppended(TObject* sender, std::size_t waiting);
     void SayNotShown(std::size_t count);
-
-    // Where the shown form of a flood from the device is built.
-    ReadyRoom shownRoom_;
 };
 
 // Created by FormCreate; lives until the process ends.

@@ -72,8 +72,6 @@ void TextToHex(const ByteString& text, ByteString& output)
     output.append(block, filled);
 }
 
-// Assigning keeps the output's room when the text fits in it, room made
-// ready for a flood included.
 void DisplayText(const ByteString& text, ByteString& output)
 {
     if (IsPrintable(text)) {
@@ -84,7 +82,3 @@ void DisplayText(const ByteString& text, ByteString& output)
     }
 }
 
-std::size_t ShownSizeAtMost(std::size_t size)
-{
-    return 3 * size;
-}

@@ -1,8 +1,6 @@
 // Unit MainUnit, traffic rendering: the form in which a text is shown in the log.
 #pragma once
 
-#include <cstddef>
-
 #include "ByteString.h"
 
 // True if every byte lies in 32..127 (byte 127 included); true for "".
@@ -14,9 +12,6 @@ ByteString ByteToHex(unsigned char byte);
 // Appends each byte's two hex digits and a space, the last byte included.
 void TextToHex(const ByteString& text, ByteString& output);
 // The form the text is shown in: the output becomes the text itself when it
-// is printable, keeping whatever room the output has; otherwise the text's
-// hex form is appended to the output, which the caller passes empty, with
-// any room it has made ready for it.
+// is printable; otherwise the text's hex form is appended to the output,
+// which the caller passes empty.
 void DisplayText(const ByteString& text, ByteString& output);
-// The most bytes the shown form of a text of `size` bytes can take.
-std::size_t ShownSizeAtMost(std::size_t size);

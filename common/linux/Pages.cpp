@@ -1,7 +1,6 @@
-// Pages on Linux: huge pages for large room, faults taken ahead with MADV_POPULATE_WRITE, MADV_DONTNEED to give back.
+// Pages on Linux: huge pages for large room, the ends mapped with MADV_POPULATE_WRITE.
 #include "Pages.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <sys/mman.h>
 
@@ -27,16 +26,13 @@ void Advise(std::uintptr_t from, std::uintptr_t to, int advice)
         madvise(reinterpret_cast<void*>(from), to - from, advice);
 }
 
-}  // namespace
-
 // Past a few megabytes the room not yet written is offered to the kernel for
 // huge pages: filling 30 MB of fresh 4 KB pages takes 7,500 page faults, which
-// under a hypervisor cost 13 to 45 us each. The ends of the room outside whole
+// under a hypervisor cost 10 to 45 us each. The ends of the room outside whole
 // huge pages stay in 4 KB pages, mapped with one call each rather than a fault
 // a page. Both are only hints; where the kernel declines them, nothing changes.
-void ReserveBytes(ByteString& bytes, std::size_t capacity)
+void AdviseRoom(const ByteString& bytes)
 {
-    bytes.reserve(capacity);
     const char* const unwritten = bytes.data() + bytes.size();
     const char* const end = bytes.data() + bytes.capacity();
     const std::uintptr_t from = AlignUp(unwritten, HugePageBytes);
@@ -48,18 +44,17 @@ void ReserveBytes(ByteString& bytes, std::size_t capacity)
     Advise(to, AlignUp(end, PageBytes), MADV_POPULATE_WRITE);
 }
 
-void TouchBytes(ByteString& bytes, std::size_t from, std::size_t to)
-{
-    to = std::min(to, bytes.capacity());
-    if (from >= to)
-        return;
-    Advise(AlignDown(bytes.data() + from, PageBytes), reinterpret_cast<std::uintptr_t>(bytes.data() + to),
-           MADV_POPULATE_WRITE);
-}
+}  // namespace
 
-// The room holds capacity() + 1 bytes; the one after the text is its end mark.
-void ReleaseUnusedRoom(ByteString& bytes)
+// The bytes held move into the new room only once it is advised: a string's
+// own reserve would copy them first, into 4 KB pages.
+void ReserveBytes(ByteString& bytes, std::size_t capacity)
 {
-    Advise(AlignUp(bytes.data() + bytes.size() + 1, PageBytes), AlignDown(bytes.data() + bytes.capacity() + 1, PageBytes),
-           MADV_DONTNEED);
+    if (capacity <= bytes.capacity())
+        return;
+    ByteString room;
+    room.reserve(capacity);
+    AdviseRoom(room);
+    room.append(bytes);
+    bytes.swap(room);
 }

@@ -1,8 +1,7 @@
-// The accumulator's storage: growing into the room made ready for it, whatever has been consumed from its front,
+// The accumulator's storage: growing whatever has been consumed from its front, giving its room back once emptied,
 // and the appends that wait aside while its bytes are lent to a handler.
 #include <cstddef>
 #include <string_view>
-#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -10,9 +9,6 @@
 #include "RowName.h"
 
 namespace {
-
-// A queue of this size or more makes room ready to grow into.
-constexpr std::size_t LargeQueue = std::size_t{16} << 20;
 
 // Bytes that differ from their neighbours, so that a copy from the wrong place shows.
 class Pattern {
@@ -31,78 +27,66 @@ private:
 
 constexpr std::size_t Chunk = 64 * 1024;
 
-// Appends in chunks until the queue, of at least `capacity`, is more than half full: from there it makes its
-// growth room ready, as fast as it fills.
-void FillPastHalf(ByteQueue& queue, Pattern& pattern, ByteString& held, std::size_t capacity)
-{
-    while (queue.Capacity() < capacity || queue.Size() <= queue.Capacity() / 2) {
-        const ByteString bytes = pattern.Next(Chunk);
-        queue.Append(bytes.data(), bytes.size());
-        held += bytes;
-    }
-}
-
-// How full the queue is when it prepares (in quarters of its capacity), and
-// how often: from half full its room is due GrowthPace times as fast as it
-// fills, so a queue three quarters full has half its room ready.
-struct Readiness {
-    const char* name;
-    int quarters;
-    int prepares;
-};
-
-struct Front {
+// Bytes appended in chunks until the queue has grown six times, with a third
+// of them consumed from the front halfway when `consumed`: growing then moves
+// what is left, from the first byte still held.
+struct GrowthCase {
     const char* name;
     bool consumed;
 };
 
-class GrowthTest : public testing::TestWithParam<std::tuple<Readiness, Front>> {};
+class GrowthTest : public testing::TestWithParam<GrowthCase> {};
 
-TEST_P(GrowthTest, KeepsEveryByteInOrderAndMovesIntoTheRoomMadeReady)
+TEST_P(GrowthTest, KeepsEveryByteInOrder)
 {
-    const auto& [readiness, front] = GetParam();
     ByteQueue queue;
     Pattern pattern;
     ByteString held;
-    FillPastHalf(queue, pattern, held, LargeQueue);
-    const std::size_t capacity = queue.Capacity();
-    const ByteString fill = pattern.Next(capacity * readiness.quarters / 4 - queue.Size());
-    queue.Append(fill.data(), fill.size());
-    held += fill;
-    ASSERT_EQ(queue.Capacity(), capacity);
-    for (int i = 0; i < readiness.prepares; ++i)
-        queue.PrepareGrowth();
-    const ReadyRoom& room = queue.GrowthRoom();
-    const std::size_t roomSize = room.Capacity();
-    if (!PagesCanBeMadeReady || readiness.prepares == 0) {
-        EXPECT_EQ(roomSize, 0u) << "room reserved ahead where none was to be";
-    } else {
-        EXPECT_EQ(roomSize, 2 * capacity);
-        EXPECT_EQ(room.Ready(), roomSize * (readiness.quarters - 2) / 2);
-    }
-    if (front.consumed) {
-        queue.Consume(held.size() / 3);
-        held.erase(0, held.size() / 3);
-    }
-
-    while (queue.Capacity() == capacity) {
-        const ByteString bytes = pattern.Next(Chunk);
+    std::size_t growths = 0;
+    bool consumed = false;
+    while (growths < 6) {
+        const std::size_t capacity = queue.Capacity();
+        const ByteString bytes = pattern.Next(Chunk + 17);
         queue.Append(bytes.data(), bytes.size());
         held += bytes;
+        growths += queue.Capacity() != capacity;
+        if (GetParam().consumed && growths == 3 && !consumed) {
+            queue.Consume(held.size() / 3);
+            held.erase(0, held.size() / 3);
+            consumed = true;
+        }
     }
     EXPECT_TRUE(queue.View() == held) << "bytes lost, repeated or moved while growing";
     EXPECT_EQ(queue.Size(), held.size());
-    if (roomSize > 0) {
-        EXPECT_EQ(queue.Capacity(), roomSize) << "the queue did not move into the room made ready";
-        EXPECT_EQ(room.Capacity(), 0u) << "the room was not handed over";
-    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rooms, GrowthTest,
-                         testing::Combine(testing::Values(Readiness{"NotReady", 4, 0}, Readiness{"PartlyReady", 3, 64},
-                                                          Readiness{"FullyReady", 4, 64}),
-                                          testing::Values(Front{"FrontKept", false}, Front{"FrontConsumed", true})),
+INSTANTIATE_TEST_SUITE_P(Fronts, GrowthTest,
+                         testing::Values(GrowthCase{"FrontKept", false}, GrowthCase{"FrontConsumed", true}),
                          RowName());
+
+// What a flood needed is not kept: emptied, however it empties, the queue
+// holds no more room than a new one.
+TEST(RoomTest, AnEmptiedQueueHoldsNoRoom)
+{
+    const std::size_t none = ByteQueue().Capacity();
+    Pattern pattern;
+    const ByteString flood = pattern.Next(8 * Chunk);
+    ByteQueue consumed;
+    consumed.Append(flood.data(), flood.size());
+    consumed.Consume(flood.size() / 2);
+    EXPECT_GT(consumed.Capacity(), 0u);
+    consumed.Consume(flood.size());
+    EXPECT_EQ(consumed.Capacity(), none) << "consumed to the end";
+
+    ByteQueue lent;
+    lent.Append(flood.data(), flood.size());
+    {
+        const ByteQueue::Loan loan(lent);
+        lent.Consume(loan.Bytes().size());
+        EXPECT_EQ(loan.Bytes(), flood) << "the lent string went while lent";
+    }
+    EXPECT_EQ(lent.Capacity(), none) << "taken whole on loan";
+}
 
 // Appends during a loan wait aside and do not change the lent string; when
 // the loan ends they join behind whatever the handler left.
@@ -138,46 +122,21 @@ INSTANTIATE_TEST_SUITE_P(Loans, LoanTest,
                                          LoanCase{"AllTaken", 6}),
                          RowName());
 
-// A handler that takes every byte (the usual end) leaves the queue its room,
-// touched already, for the next burst; the bytes that waited aside move in.
-TEST(LoanTest, ATakenLoanLeavesItsRoomToWhatWaitedAside)
+// A handler that takes every byte (the usual end) gives the lent room back;
+// the bytes that waited aside stay, in room of their own.
+TEST(LoanTest, ATakenLoanGivesItsRoomBackAndKeepsWhatWaitedAside)
 {
     ByteQueue queue;
     Pattern pattern;
-    ByteString held;
-    FillPastHalf(queue, pattern, held, Chunk);
-    const std::size_t capacity = queue.Capacity();
+    const ByteString flood = pattern.Next(8 * Chunk);
+    queue.Append(flood.data(), flood.size());
     {
         const ByteQueue::Loan loan(queue);
         queue.Append("aside", 5);
         queue.Consume(loan.Bytes().size());
     }
     EXPECT_EQ(queue.View(), "aside");
-    EXPECT_EQ(queue.Capacity(), capacity);
-}
-
-// From half full, the room is made ready as fast as the queue fills, so that
-// it is ready when the queue is full and no more of it is touched before.
-TEST(GrowthPaceTest, TheRoomIsReadyAsFastAsTheQueueFills)
-{
-    if (!PagesCanBeMadeReady)
-        GTEST_SKIP() << "this platform makes no room ready";
-    ByteQueue queue;
-    Pattern pattern;
-    ByteString held;
-    FillPastHalf(queue, pattern, held, LargeQueue);
-    const std::size_t capacity = queue.Capacity();
-    std::size_t lastReady = 0;
-    while (queue.Size() + Chunk <= capacity) {
-        const ByteString bytes = pattern.Next(Chunk);
-        queue.Append(bytes.data(), bytes.size());
-        for (int i = 0; i < 64; ++i)
-            queue.PrepareGrowth();
-        const std::size_t ready = queue.GrowthRoom().Ready();
-        EXPECT_EQ(ready, std::min(2 * capacity, flood_memory::GrowthPace * (queue.Size() - capacity / 2)));
-        EXPECT_GE(ready, lastReady);
-        lastReady = ready;
-    }
+    EXPECT_EQ(queue.Capacity(), ByteQueue().Capacity());
 }
 
 }  // namespace

@@ -253,11 +253,11 @@ TEST(DeliveryTest, AnAccumulatorOfMegabytesKeepsEveryByteAsItGrows)
     }
 }
 
-// Lines taken off the front of the accumulator, then a long line that grows it into the room made
-// ready at the end of each tick that took reads: the move into that room starts at the first byte
-// still held, so that every line comes out once, in order. The lines taken are fewer bytes than
-// what stays behind them, so the accumulator still holds them at its front when it grows.
-TEST(DeliveryTest, LinesTakenBeforeTheAccumulatorGrowsIntoReadyRoomComeOutOnce)
+// Lines taken off the front of the accumulator, then a long line that grows it: the move into
+// larger room starts at the first byte still held, so that every line comes out once, in order.
+// The lines taken are fewer bytes than what stays behind them, so the accumulator still holds
+// them at its front when it grows.
+TEST(DeliveryTest, LinesTakenBeforeTheAccumulatorGrowsComeOutOnce)
 {
     std::vector<ByteString> lines;
     for (int i = 0; i < 8; ++i)
@@ -281,7 +281,6 @@ TEST(DeliveryTest, LinesTakenBeforeTheAccumulatorGrowsIntoReadyRoomComeOutOnce)
             com.AppendReceived(stream.data() + sent, count);
             sent += count;
         }
-        com.ReadsTaken();
     };
     tickTakingReads(4);
     com.DeliverReceived();

@@ -1,4 +1,4 @@
-// What the link holds once a flood is delivered: the accumulator's own room, and nothing that was made for the flood.
+// What the link holds once a flood is delivered: nothing of what the flood needed.
 #include <algorithm>
 #include <cstddef>
 #include <utility>
@@ -13,22 +13,13 @@ namespace {
 
 constexpr std::size_t Megabyte = std::size_t{1} << 20;
 constexpr std::size_t ReadBytes = 255;
-// A tick takes this many completed reads off the line at most while a flood pours in.
-constexpr std::size_t ReadsATick = 100;
 
-// Feeds the link what ticks take off the line in a flood: reads of 255 bytes, each tick's batch followed by what
-// ends such a tick.
+// Feeds the link what ticks take off the line in a flood: reads of 255 bytes.
 void Flood(TCom& com, std::size_t bytes)
 {
     const ByteString read(ReadBytes, '\x01');
-    for (std::size_t fed = 0; fed < bytes;) {
-        for (std::size_t i = 0; i < ReadsATick && fed < bytes; ++i) {
-            const std::size_t count = std::min(ReadBytes, bytes - fed);
-            com.AppendReceived(read.data(), count);
-            fed += count;
-        }
-        com.ReadsTaken();
-    }
+    for (std::size_t fed = 0; fed < bytes; fed += ReadBytes)
+        com.AppendReceived(read.data(), std::min(ReadBytes, bytes - fed));
 }
 
 // Sees each delivered text's size and nothing more; with `readsMeanwhile`, the
@@ -60,7 +51,7 @@ struct FloodCase {
 
 class MemoryGivenBackTest : public testing::TestWithParam<FloodCase> {};
 
-TEST_P(MemoryGivenBackTest, AFloodDeliveredLeavesOnlyTheAccumulatorsRoom)
+TEST_P(MemoryGivenBackTest, AFloodDeliveredLeavesNothingHeld)
 {
     const FloodCase& c = GetParam();
     const std::size_t held = AllocatedBytes();
@@ -74,8 +65,8 @@ TEST_P(MemoryGivenBackTest, AFloodDeliveredLeavesOnlyTheAccumulatorsRoom)
 
     EXPECT_EQ(receiver.delivered, c.before + c.meanwhile);
     EXPECT_TRUE(com.Received.Empty());
-    EXPECT_LE(AllocatedBytes() - held, com.Received.Capacity() + Megabyte)
-        << "the accumulator's room is " << com.Received.Capacity() << " bytes";
+    EXPECT_EQ(com.Received.Capacity(), ByteQueue().Capacity());
+    EXPECT_LE(AllocatedBytes() - held, Megabyte);
 }
 
 INSTANTIATE_TEST_SUITE_P(Floods, MemoryGivenBackTest,

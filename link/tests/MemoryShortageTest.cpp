@@ -1,4 +1,4 @@
-// The accumulator when memory runs short: nothing it holds is lost or reordered, and preparing room never fails.
+// The accumulator when memory runs short: nothing it holds is lost or reordered.
 #include <new>
 #include <optional>
 
@@ -34,25 +34,6 @@ TEST(MemoryShortage, AnAppendThatFindsNoRoomRaisesAndChangesNothing)
     EXPECT_TRUE(queue.View() == held + more);
 }
 
-TEST(MemoryShortage, RoomThatCannotBeHadIsNotPrepared)
-{
-    ByteQueue queue;
-    const ByteString held = Bytes(3 * Megabyte, 'a');
-    queue.Append(held.data(), held.size());
-    {
-        const ScarceMemory scarce(queue.Capacity() + 1);
-        EXPECT_NO_THROW(queue.PrepareGrowth());
-        EXPECT_GT(scarce.Refused(), 0u);
-    }
-    EXPECT_EQ(queue.GrowthRoom().Capacity(), 0u);
-    ReadyRoom shown;
-    {
-        const ScarceMemory scarce(Megabyte);
-        EXPECT_NO_THROW(shown.PrepareShown(3 * Megabyte));
-    }
-    EXPECT_EQ(shown.Capacity(), 0u);
-}
-
 // A handler that raised left bytes behind; the bytes that came meanwhile
 // cannot join them for want of memory, so they wait aside, counted, and join
 // at the next append, in order.
@@ -61,12 +42,13 @@ TEST(MemoryShortage, BytesThatCannotJoinAfterALoanWaitForTheNextAppend)
     ByteQueue queue;
     const ByteString lent = Bytes(Megabyte, 'a');
     queue.Append(lent.data(), lent.size());
-    const ByteString aside = Bytes(queue.Capacity(), 'b');
+    const std::size_t room = queue.Capacity();
+    const ByteString aside = Bytes(room, 'b');
     std::optional<ByteQueue::Loan> loan(std::in_place, queue);
     queue.Append(aside.data(), aside.size());
     queue.Consume(10);
     {
-        const ScarceMemory scarce(queue.Capacity() + 1);
+        const ScarceMemory scarce(room + 1);
         loan.reset();
         EXPECT_GT(scarce.Refused(), 0u);
     }

@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "ReadyRoom.h"
-
 namespace {
 
 constexpr std::size_t ChunkBytes = std::size_t{1} << 20;
@@ -52,8 +50,6 @@ void LogText::Append(ByteString text, LogColor color)
         Insert(Count(), text, color);
         return;
     }
-    if (flood_memory::HoldsRoomToRelease(text))
-        ReleaseUnusedRoom(text);
     const std::size_t length = text.size();
     chunks_.push_back(std::move(text));
     InsertRecord(Count(), chunks_.size() - 1, 0, length, color);

@@ -194,16 +194,14 @@ TEST_F(MainFormTest, ATextMemoryCannotShowIsNamedInOneBoxAndLetGo)
     EXPECT_EQ(MainForm->MainRich->Lines()->Strings(0), "Hello");
 }
 
-// The room made ready for a flood's shown form is given back when the form
-// fits neither there nor anywhere else in memory: the box says so, and what
-// the window holds afterwards is no more than the accumulator's own room.
-TEST_F(MainFormTest, RoomMadeReadyForAFloodThatCannotBeShownIsGivenBack)
+// A flood whose shown form does not fit in memory: the box says so, and the
+// window holds nothing of it afterwards.
+TEST_F(MainFormTest, AFloodThatCannotBeShownLeavesNothingHeld)
 {
     constexpr std::size_t Megabyte = std::size_t{1} << 20;
     const ByteString flood(Megabyte, '\x01');
     const std::size_t held = AllocatedBytes();
     ComLink->AppendReceived(flood.data(), flood.size());
-    ComLink->ReadsTaken();
     ComLink->AppendReceived(flood.data(), flood.size());
     ComLink->AppendReceived(flood.data(), flood.size());
     ModalBoxCloser closer;
@@ -214,8 +212,8 @@ TEST_F(MainFormTest, RoomMadeReadyForAFloodThatCannotBeShownIsGivenBack)
     }
     ASSERT_TRUE(closer.seen);
     EXPECT_EQ(LogLines(), 0);
-    EXPECT_LE(AllocatedBytes() - held, ComLink->Received.Capacity() + Megabyte)
-        << "the accumulator's room is " << ComLink->Received.Capacity() << " bytes";
+    EXPECT_EQ(ComLink->Received.Capacity(), ByteQueue().Capacity());
+    EXPECT_LE(AllocatedBytes() - held, Megabyte);
 }
 
 }  // namespace

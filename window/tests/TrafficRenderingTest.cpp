@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "ReadyRoom.h"
 #include "RowName.h"
 #include "TrafficRendering.h"
 
@@ -19,16 +18,11 @@ struct DisplayCase {
 
 class DisplayTextTest : public testing::TestWithParam<DisplayCase> {};
 
-// The output keeps its room, so that a text can be built in room made ready for it.
 TEST_P(DisplayTextTest, ShowsTextUnchangedOrWholeInHex)
 {
-    constexpr std::size_t Room = 64;
     ByteString output = GetParam().held;
-    output.reserve(Room);
-    const char* const room = output.data();
     DisplayText(GetParam().text, output);
     EXPECT_EQ(output, GetParam().shown);
-    EXPECT_EQ(output.data(), room) << "the output left its room";
 }
 
 using namespace std::string_literals;
@@ -108,41 +102,20 @@ TEST(TextToHexTest, LongTextsEncodeEveryByteInOrder)
     }
 }
 
-// While a flood comes in, room for its shown form is made ready: the flood's
-// delivery is built in it, whether shown in hex or as it came, and a line
-// typed meanwhile leaves the room to the flood.
-TEST(ShownRoomTest, TheFloodItWasMadeForIsBuiltInTheRoom)
+// The log keeps a flood's shown form as it is built: room beyond its size
+// would stay held for as long as the log shows it.
+TEST(ShownFormTest, AFloodsShownFormHoldsNoRoomBeyondItsSize)
 {
-    if (!PagesCanBeMadeReady) {
-        ReadyRoom room;
-        room.PrepareShown(ShownSizeAtMost(2 * 1024 * 1024));
-        EXPECT_EQ(room.Capacity(), 0u) << "room reserved ahead where pages cannot be made ready";
-        GTEST_SKIP() << "this platform makes no room ready";
-    }
     for (const bool printable : {false, true}) {
         const std::size_t length = 2 * 1024 * 1024 + 3;
         ByteString flood(length, 'x');
         if (!printable)
             flood[length / 2] = '\x01';
-        ReadyRoom room;
-        room.PrepareShown(ShownSizeAtMost(length / 2));
-        room.PrepareShown(ShownSizeAtMost(length));
-
-        EXPECT_LT(room.Take(ShownSizeAtMost(5)).capacity(), 1000u) << "a typed line took the room";
-        ByteString shown = room.Take(ShownSizeAtMost(length));
-        const char* const roomStart = shown.data();
-        EXPECT_GE(shown.capacity(), ShownSizeAtMost(length));
-        EXPECT_TRUE(shown.empty());
+        ByteString shown;
         DisplayText(flood, shown);
 
-        EXPECT_EQ(shown.data(), roomStart) << "the shown form left the room";
-        ByteString expected;
-        if (printable)
-            expected = flood;
-        else
-            TextToHex(flood, expected);
-        EXPECT_TRUE(shown == expected);
-        EXPECT_LT(room.Take(ShownSizeAtMost(length)).capacity(), 1000u) << "the room was handed out twice";
+        EXPECT_EQ(shown.size(), printable ? length : 3 * length);
+        EXPECT_EQ(shown.capacity(), shown.size()) << (printable ? "as it came" : "in hex");
     }
 }
 

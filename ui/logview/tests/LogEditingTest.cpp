@@ -180,45 +180,6 @@ TEST(LogGivenBackTest, AMillionLinesDeletedGiveTheirRoomBack)
     EXPECT_LT(document.Lines().HeldBytes(), 4096u);
 }
 
-// A flood's shown text is built in room made ready for it, often larger than
-// the text: the room past it goes back to the system, around whichever page
-// the text ends on, and the line must keep every byte and take typing after them.
-struct RoomCase {
-    const char* name;
-    // From the length at which the text's end mark is the last byte of a page.
-    int endFromPageEnd;
-};
-
-class LogRoomTest : public testing::TestWithParam<RoomCase> {};
-
-TEST_P(LogRoomTest, ALineBuiltInLargerRoomKeepsItsTextAndTakesTyping)
-{
-    constexpr std::uintptr_t Page = 4096;
-    ByteString text;
-    text.reserve(1 << 22);
-    const auto start = reinterpret_cast<std::uintptr_t>(text.data());
-    const std::uintptr_t pageEnd = (start + 300000 + Page - 1) & ~(Page - 1);
-    const std::size_t size = pageEnd - start - 1 + GetParam().endFromPageEnd;
-    std::string expected(size, '\0');
-    for (std::size_t i = 0; i < size; ++i)
-        expected[i] = static_cast<char>('A' + i % 23);
-    text.append(expected);
-    LogDocument document;
-    document.Add(std::move(text));
-    document.Add("after");
-    ASSERT_EQ(document.Lines().Line(0), expected);
-
-    document.MoveCaret(size, false);
-    document.InsertText(std::string(10000, '+'));
-    EXPECT_EQ(JoinedText(document), expected + std::string(10000, '+') + "\nafter");
-}
-
-// Just past the length from which a line gets room of its own.
-INSTANTIATE_TEST_SUITE_P(TextEnds, LogRoomTest,
-                         testing::Values(RoomCase{"MarkBeforeAPageEnd", -1}, RoomCase{"MarkEndsAPage", 0},
-                                         RoomCase{"MarkStartsAPage", 1}),
-                         RowName());
-
 // A plain string and its caret, edited as the document should be.
 struct ReferenceLog {
     std::string text;
