@@ -44,9 +44,16 @@ class Line:
         return fd
 
     def reopen_far(self):
-        """Opens the far end again: a gadget's far end is hung up when its USB side goes, for good."""
-        os.close(self.far)
+        """Opens the far end again: a gadget's far end is hung up when its USB side goes, for good.
+
+        The new descriptor opens before the old one closes. The gadget drops the line's carrier (DCD) at its far
+        end's last close and raises it at the next open, and keeps that drop for cdc_acm until the device is next
+        opened: cdc_acm then learns of it as it opens the port, and hangs the open up unless the line is already
+        CLOCAL, which a program can make it only once open() has returned (a "Com Error" at Connect in a CI run).
+        A device's carrier is not what the checks that reopen the far end are about."""
+        stale = self.far
         self.far = self._open_far()
+        os.close(stale)
 
     @property
     def slave(self):

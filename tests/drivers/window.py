@@ -228,8 +228,10 @@ CHECKS = [
 
 
 def print_kernel_messages(name, count=40):
-    """The kernel's last messages, which say what a driver did when a check failed on it."""
-    messages = subprocess.run(["dmesg"], capture_output=True, text=True).stdout.splitlines()[-count:]
+    """The kernel's last messages, which say what a driver did when a check failed on it; cdc_acm's word on each
+    bulk read that ends (hundreds at an unplug) is left out."""
+    messages = [message for message in subprocess.run(["dmesg"], capture_output=True, text=True).stdout.splitlines()
+                if "acm_read_bulk_callback" not in message][-count:]
     for message in messages:
         print(f"{name}: kernel: {message}")
 
