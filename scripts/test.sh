@@ -7,6 +7,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
+started=$(now_us)
+
+# Each stage's heading says how far into the run it starts, so that a log shows where the time went.
+stage() {
+    local seconds=$((($(now_us) - started) / 1000000))
+    echo "== $* (at $((seconds / 60)) min $((seconds % 60)) s)"
+}
 
 quick=false
 case "${1:-}" in
@@ -43,35 +50,37 @@ plain_tests() {
 }
 
 if $quick; then
-    echo "== Every test"
+    stage "Every test"
     plain_build
     plain_tests
+    stage "Done"
     exit 0
 fi
 
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer: every test"
+stage "AddressSanitizer + UndefinedBehaviorSanitizer: every test"
 cmake_configure build/asan -DCOMLINE_SANITIZE=ON -DCOMLINE_BENCHMARKS=OFF
 cmake_build build/asan
 (cd build/asan && bash "$root/scripts/run-ctest.sh" -j "$jobs")
 
-echo "== ThreadSanitizer: the link and the serial layer"
+stage "ThreadSanitizer: the link and the serial layer"
 cmake_configure build/tsan -DCOMLINE_TSAN=ON -DCOMLINE_BENCHMARKS=OFF
 cmake_build build/tsan --target threaded_tests
 (cd build/tsan && bash "$root/scripts/run-ctest.sh" -j "$jobs" -L threaded)
 
-echo "== Fuzzers"
+stage "Fuzzers"
 bash scripts/fuzz.sh build/fuzz
 
-echo "== Windows: cross-built with mingw-w64, run under Wine"
+stage "Windows: cross-built with mingw-w64, run under Wine"
 bash scripts/windows-build.sh build/windows
 bash scripts/windows-test.sh build/windows
 
-echo "== The .deb as lintian sees it, its metainfo as appstreamcli does, its manual pages as groff does"
+stage "The .deb as lintian sees it, its metainfo as appstreamcli does, its manual pages as groff does"
 plain_build
 bash scripts/check-packages.sh build/main
 
-echo "== Real serial drivers (the 8250, ftdi_sio, cdc_acm) in a virtual machine"
+stage "Real serial drivers (the 8250, ftdi_sio, cdc_acm) in a virtual machine"
 bash tests/drivers/run.sh build/main
 
-echo "== Every test"
+stage "Every test"
 plain_tests
+stage "Done"
