@@ -253,8 +253,8 @@ TEST(DeliveryTest, AnAccumulatorOfMegabytesKeepsEveryByteAsItGrows)
     }
 }
 
-// Lines taken off the front of the accumulator, then a long line that grows it: the move into
-// larger room starts at the first byte still held, so that every line comes out once, in order.
+// Lines taken off the front of the accumulator, then a long line that grows it: the lines taken
+// stay taken when the bytes move into larger room, so that every line comes out once, in order.
 // The lines taken are fewer bytes than what stays behind them, so the accumulator still holds
 // them at its front when it grows.
 TEST(DeliveryTest, LinesTakenBeforeTheAccumulatorGrowsComeOutOnce)
